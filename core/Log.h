@@ -1,0 +1,16 @@
+#pragma once
+// The local log: one line per event in the day's file HistFile of the working state.
+#include <QString>
+#include <functional>
+
+namespace wg {
+
+// Appends one line "GA[ 1.6.3 [23.107]] <station> <user> hh:mm:ss: <text>" to HistFile.
+// Returns false when the file could not be written; the failure is reported through the
+// log error sink (a message box in the terminal, stderr elsewhere).
+bool WriteLog(const QString& text);
+
+// Where write failures of the local log are reported. Default: standard error.
+void setLogErrorSink(std::function<void(const QString&)> sink);
+
+} // namespace wg

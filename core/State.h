@@ -1,0 +1,57 @@
+#pragma once
+// The working state: one object for the whole process, read and written by every subsystem.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+namespace wg {
+
+inline const QString kVersion = QStringLiteral(" 1.6.3 [23.107]");
+
+struct TraceInfo {
+    QString window;
+    QString routine;
+    QString detail;
+};
+
+struct State {
+    // Folders and files; ExeDir ends with a separator.
+    QString ExeDir, HistDir, TempDir, HistFile;
+    QString IniPath; // path of the configuration file in use ("Firma.ini" or "WRB.ini"); empty when none
+
+    // Database login. DbUser "SYSDBA" is the administrator.
+    QString DbPath, DbUser = QStringLiteral("SYSDBA"), DbPass;
+    // Default administrator password of the server, a setting (key "DefaultPass" of [Main]).
+    QString DefaultPass = QStringLiteral("tollbrick");
+
+    // Current station and kind of work.
+    QString Stnwsk;
+    int TypStnwsk = -1;
+    QString RodzajPracy;
+    int ProtokWagi = 1;
+
+    QDate DataPracy, DataDok;
+    QString KartasCurrent;
+
+    bool NetBook = false, TestMode = false, BezTaro = false, OldCopy = false;
+    QString PlantName, PlantNameAddress, VetNumber;
+    QString AppTitle = QStringLiteral("Wagorinal");
+    QStringList StationKinds;
+    int StationKindsLast = -1;
+
+    TraceInfo Trace;
+
+    // Scale flags, shared with the reading loop's worker thread.
+    std::atomic<bool> BezWagi{false}, AktywnaWaga{false}, trybSkanowania{false}, StopRequested{false};
+};
+
+// The one working state of the process.
+State& st();
+// Tests start from a fresh state.
+void resetState();
+
+void SetTrace(const QString& window, const QString& routine, const QString& detail = {});
+void SetTraceRoutine(const QString& routine);
+
+} // namespace wg

@@ -1,0 +1,334 @@
+#include "db/Query.h"
+
+#include "core/Log.h"
+#include "core/State.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+
+namespace wg {
+
+namespace {
+std::function<void(const QString&)>& messageSink() {
+    static std::function<void(const QString&)> s = [](const QString& m) {
+        std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+    };
+    return s;
+}
+} // namespace
+
+void setDbMessageSink(std::function<void(const QString&)> sink) { messageSink() = std::move(sink); }
+void ShowDbMessage(const QString& text) { messageSink()(text); }
+
+QString redactSecrets(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("(password\\s*)'(?:[^']|'')*'"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    return out.replace(re, QStringLiteral("\\1'***'"));
+}
+
+Tdm& dm() {
+    static Tdm instance;
+    return instance;
+}
+
+Tdm::Tdm() = default;
+Tdm::~Tdm() { disconnect(); }
+
+// ------------------------------------------------------------------ connection
+
+QString Tdm::serverPart(const QString& dbPath) {
+    const qsizetype colon = dbPath.indexOf(':');
+    return colon < 0 ? dbPath : dbPath.left(colon);
+}
+
+bool Tdm::BazaConnect() {
+    ConnState = -1;
+    TestSeSeUser(st().DbUser, st().DbPass);
+    if (ConnState == -1) return false;
+    ConnState = -1;
+    return dbConnect();
+}
+
+bool Tdm::TestSeSeUser(QString user, QString password) {
+    if (user.isEmpty()) user = st().DbUser;
+    if (password.isEmpty()) password = st().DbPass;
+    try {
+        fb::checkService(serverPart(st().DbPath), user, password);
+        ConnState = 0;
+        return true;
+    } catch (const fb::Error& e) {
+        // The password never goes to the log or the screen.
+        const QString msg = QStringLiteral("Błędna nazwa użytkownika lub hasło ") + user;
+        LastError = e.text();
+        WriteLog(msg + QStringLiteral(" User: ") + user + QStringLiteral(" :: ") +
+                 QString(e.text()).replace('\n', ' '));
+        ShowDbMessage(msg);
+        return false;
+    }
+}
+
+bool Tdm::connectWith(const fb::ConnectOptions& o) {
+    disconnect();
+    try {
+        db_ = std::make_unique<fb::Attachment>(o);
+        ConnState = 0;
+        const QString role = currentRole();
+        if (!o.role.isEmpty() && role.compare(o.role, Qt::CaseInsensitive) != 0)
+            WriteLog(QStringLiteral("Połączenie bez roli %1 (rola: %2) - uprawnienia programu mogą nie wystarczyć")
+                         .arg(o.role, role));
+        return true;
+    } catch (const fb::Error& e) {
+        db_.reset();
+        ConnState = -1;
+        LastError = e.text();
+        return false;
+    }
+}
+
+bool Tdm::dbConnect() {
+    fb::ConnectOptions o;
+    o.path = st().DbPath;
+    o.user = st().DbUser;
+    o.password = st().DbPass;
+    if (connectWith(o)) return true;
+    const QString msg = QStringLiteral("dbConnect\r\n") + QString(LastError).replace('\n', QStringLiteral("\r\n"));
+    WriteLog(msg);
+    ShowDbMessage(msg);
+    return false;
+}
+
+void Tdm::disconnect() {
+    tx_.reset();
+    readTx_.reset();
+    txOpen_ = txFailed_ = false;
+    db_.reset();
+}
+
+bool Tdm::isConnected() const { return db_ && db_->isOpen(); }
+
+fb::Attachment& Tdm::attachment() {
+    if (!isConnected()) throw fb::Error(QStringLiteral("Brak połączenia z bazą danych"));
+    return *db_;
+}
+
+QString Tdm::currentRole() {
+    return ReadString(QStringLiteral("R"), QStringLiteral("select trim(current_role) as r from rdb$database"));
+}
+
+// ------------------------------------------------------------------ statements
+
+void Tdm::fail(const fb::Error& e, const QString& sql) {
+    LastError = e.text();
+    TransError = e.text();
+    if (txOpen_ && !txFailed_) {
+        txFailed_ = true;
+        try {
+            tx_->rollback();
+        } catch (const fb::Error&) {
+            tx_.reset();
+        }
+    }
+    WriteLog(QString(e.text()).replace('\n', ' ') + QStringLiteral(" :: ") + redactSecrets(sql));
+}
+
+int Tdm::RunCount(const QString& sql, const fb::Params& params) {
+    if (sql.isEmpty()) return -1;
+    if (txOpen_ && txFailed_) {
+        // The writer's transaction already failed: nothing more of it runs.
+        return -1;
+    }
+    try {
+        ++statements_;
+        if (txOpen_) {
+            fb::Statement s(*tx_, sql);
+            s.run(params);
+            const int n = s.affected();
+            LastError.clear();
+            return n;
+        }
+        fb::Transaction tr(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
+        int n;
+        {
+            fb::Statement s(tr, sql);
+            s.run(params);
+            n = s.affected();
+        }
+        tr.commit();
+        LastError.clear();
+        return n;
+    } catch (const fb::Error& e) {
+        fail(e, sql);
+        return -1;
+    }
+}
+
+bool Tdm::RunSQL(const QString& sql, const fb::Params& params) { return RunCount(sql, params) >= 0; }
+
+std::optional<DataSet> Tdm::OpenWrite(const QString& sql, const fb::Params& params) {
+    if (sql.isEmpty() || (txOpen_ && txFailed_)) return std::nullopt;
+    try {
+        ++statements_;
+        if (txOpen_) {
+            fb::Statement s(*tx_, sql);
+            DataSet ds(s.run(params));
+            LastError.clear();
+            return ds;
+        }
+        fb::Transaction tr(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
+        fb::Rows rows;
+        {
+            fb::Statement s(tr, sql);
+            rows = s.run(params);
+        }
+        tr.commit();
+        LastError.clear();
+        return DataSet(std::move(rows));
+    } catch (const fb::Error& e) {
+        fail(e, sql);
+        return std::nullopt;
+    }
+}
+
+void Tdm::StartSQLA() {
+    TransError.clear();
+    if (txOpen_) {
+        // A writer forgot to end its transaction: roll it back rather than mix two saves.
+        WriteLog(QStringLiteral("StartSQLA: poprzednia transakcja nie została zakończona - wycofana"));
+        tx_.reset();
+    }
+    txOpen_ = true;
+    txFailed_ = false;
+    try {
+        tx_ = std::make_unique<fb::Transaction>(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
+    } catch (const fb::Error& e) {
+        tx_.reset();
+        fail(e, QStringLiteral("StartSQLA"));
+        txFailed_ = true;
+    }
+}
+
+bool Tdm::inTransaction() const { return txOpen_; }
+
+bool Tdm::EndSQLA(bool commit) {
+    if (!txOpen_) return false;
+    txOpen_ = false;
+    std::unique_ptr<fb::Transaction> tx = std::move(tx_);
+    if (txFailed_) {
+        txFailed_ = false;
+        if (!TransError.isEmpty()) WriteLog(QStringLiteral("$") + TransError);
+        TransError.clear();
+        return false; // already rolled back when its statement failed
+    }
+    try {
+        if (commit)
+            tx->commit();
+        else
+            tx->rollback();
+    } catch (const fb::Error& e) {
+        LastError = e.text();
+        WriteLog(QString(e.text()).replace('\n', QStringLiteral("\r\n")));
+        TransError.clear();
+        return false; // the destructor rolls back what did not commit
+    }
+    if (!TransError.isEmpty()) WriteLog(QStringLiteral("$") + TransError);
+    TransError.clear();
+    return true;
+}
+
+// ------------------------------------------------------------------ reads
+
+fb::Transaction& Tdm::readTransaction() {
+    if (!readTx_ || !readTx_->isActive())
+        readTx_ = std::make_unique<fb::Transaction>(attachment(), fb::Transaction::Kind::ReadOnly);
+    return *readTx_;
+}
+
+fb::Rows Tdm::query(const QString& sql, const fb::Params& params) {
+    ++statements_;
+    fb::Transaction& tr = (txOpen_ && !txFailed_ && tx_) ? *tx_ : readTransaction();
+    fb::Statement s(tr, sql);
+    return s.run(params);
+}
+
+QString Tdm::withRows1(const QString& sql) {
+    const QString up = sql.toUpper();
+    if (up.contains(QLatin1String("ROWS 1")) || up.contains(QLatin1String("FIRST 1")) ||
+        up.contains(QRegularExpression(QStringLiteral("\\b(FIRST|ROWS)\\s"))))
+        return sql;
+    return sql + QStringLiteral(" rows 1");
+}
+
+QString Tdm::defaultField(const QString& sql) {
+    const QStringList words = sql.toUpper().split(' ', Qt::SkipEmptyParts);
+    return words.size() > 1 ? words[1] : QString();
+}
+
+bool Tdm::Jest(const QString& sql, const fb::Params& params) {
+    try {
+        const fb::Rows rows = query(withRows1(sql), params);
+        Pusty = rows.data.empty();
+        return !Pusty;
+    } catch (const fb::Error& e) {
+        LastError = e.text();
+        TransError = e.text();
+        WriteLog(QString(e.text()).replace(QLatin1String("\r\n"), QLatin1String("\n")) + '\r' + sql);
+        return false;
+    }
+}
+
+double Tdm::ReadFloat(const QString& field, const QString& sql, double def, const fb::Params& params) {
+    DataSet ds(query(withRows1(sql), params));
+    Pusty = ds.isEmpty();
+    if (Pusty) return def;
+    const QVariant v = ds.value(field.isEmpty() ? defaultField(sql) : field);
+    if (v.isNull()) return 0.0;
+    return std::round(v.toDouble() * 10000.0) / 10000.0;
+}
+
+int Tdm::ReadInteger(const QString& field, const QString& sql, int def, const fb::Params& params) {
+    DataSet ds(query(withRows1(sql), params));
+    Pusty = ds.isEmpty();
+    if (Pusty) return def;
+    const QVariant v = ds.value(field.isEmpty() ? defaultField(sql) : field);
+    if (v.isNull()) return def;
+    return static_cast<int>(ds.integer(field.isEmpty() ? defaultField(sql) : field, def));
+}
+
+QString Tdm::ReadString(const QString& field, const QString& sql, const fb::Params& params) {
+    DataSet ds(query(withRows1(sql), params));
+    Pusty = ds.isEmpty();
+    if (Pusty) return {};
+    return ds.str(field.isEmpty() ? defaultField(sql) : field);
+}
+
+int Tdm::MReadInteger(const QString& field, const QString& table, int def, const QString& where) {
+    QString sql = QStringLiteral("select first 1 ") + field + QStringLiteral(" from ") + table;
+    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    DataSet ds(query(sql, {}));
+    Pusty = ds.isEmpty();
+    if (Pusty) return def;
+    const QVariant v = ds.value(0);
+    return v.isNull() ? def : v.toInt();
+}
+
+QString Tdm::MReadString(const QString& field, const QString& table, const QString& where) {
+    QString sql = QStringLiteral("select first 1 ") + field + QStringLiteral(" from ") + table;
+    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    DataSet ds(query(sql, {}));
+    Pusty = ds.isEmpty();
+    return Pusty ? QString() : ds.value(0).toString();
+}
+
+DataSet Tdm::Open(const QString& sql, const fb::Params& params) {
+    DataSet ds(query(sql, params));
+    Pusty = ds.isEmpty();
+    return ds;
+}
+
+bool Tdm::EmptyTable(const QString& table) {
+    return ReadInteger(QStringLiteral("ile"), QStringLiteral("select count(*) as ile  from ") + table, 0) == 0;
+}
+
+} // namespace wg

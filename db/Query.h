@@ -1,0 +1,112 @@
+#pragma once
+// The query layer: the one connection, statements with single-value reads and lists, and the
+// explicit transaction that writers open and close.
+//
+// Writes never throw: they return false, keep the error in LastError and write a local log line.
+// Reads and list opens throw fb::Error to the caller.
+//
+// The explicit transaction: after a statement fails inside it, the transaction is rolled back and
+// marked failed; later statements of the same writer return false without running, and EndSQLA
+// returns false. A save is therefore either whole or absent.
+#include "db/DataSet.h"
+#include "db/Firebird.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace wg {
+
+class Tdm {
+public:
+    Tdm();
+    ~Tdm();
+    Tdm(const Tdm&) = delete;
+    Tdm& operator=(const Tdm&) = delete;
+
+    // State of the last operations.
+    QString LastError;
+    QString TransError;
+    bool Pusty = false;
+    int ConnState = -1;
+    int LockTimeoutSec = 10;
+
+    // ---- connection
+    // Checks the working state's user and password with the server, then connects.
+    bool BazaConnect();
+    // Credential check through the server's security service. Never the embedded engine.
+    bool TestSeSeUser(QString user = {}, QString password = {});
+    // Connects with the working state's DbPath, DbUser and DbPass.
+    bool dbConnect();
+    // Connects with explicit options; no message is shown, the error lands in LastError.
+    bool connectWith(const fb::ConnectOptions& o);
+    void disconnect();
+    bool isConnected() const;
+    fb::Attachment& attachment();
+    // Server part of a connection string: what stands before its first ':' (all of it when none).
+    static QString serverPart(const QString& dbPath);
+
+    // ---- statements without result
+    bool RunSQL(const QString& sql, const fb::Params& params = {});
+    bool RunSQLA(const QString& sql, const fb::Params& params = {}) { return RunSQL(sql, params); }
+    // Runs a statement and returns the number of rows it changed; -1 on failure (as RunSQL).
+    int RunCount(const QString& sql, const fb::Params& params = {});
+
+    // ---- the explicit transaction
+    void StartSQLA();
+    bool EndSQLA(bool commit);
+    bool RlbSQLA() { return EndSQLA(false); }
+    bool inTransaction() const;
+    bool transactionFailed() const { return txFailed_; }
+
+    // ---- existence and single values (throw on database errors, except Jest)
+    bool Jest(const QString& sql, const fb::Params& params = {});
+    double ReadFloat(const QString& field, const QString& sql, double def, const fb::Params& params = {});
+    int ReadInteger(const QString& field, const QString& sql, int def, const fb::Params& params = {});
+    QString ReadString(const QString& field, const QString& sql, const fb::Params& params = {});
+    int MReadInteger(const QString& field, const QString& table, int def, const QString& where);
+    QString MReadString(const QString& field, const QString& table, const QString& where);
+
+    // ---- lists: rows of a select, or the row of a RETURNING clause or an executed procedure.
+    DataSet Open(const QString& sql, const fb::Params& params = {});
+    DataSet OpenSQ(const QString& sql, const fb::Params& params = {}) { return Open(sql, params); }
+    DataSet OpenSds(const QString& sql, const fb::Params& params = {}) { return Open(sql, params); }
+    // The same for writes inside the explicit transaction: an error is caught like RunSQL's and
+    // gives nothing.
+    std::optional<DataSet> OpenWrite(const QString& sql, const fb::Params& params = {});
+
+    bool EmptyTable(const QString& table);
+    static bool NTabela(const QString& name) { return name.left(2).compare(QLatin1String("WR"), Qt::CaseInsensitive) == 0; }
+
+    // Role the connection holds ("NONE" when the requested one was not granted or does not exist).
+    QString currentRole();
+    // The last statement's round trips are not counted; this counts statements sent, for benchmarks.
+    long statementsRun() const { return statements_; }
+
+private:
+    fb::Rows query(const QString& sql, const fb::Params& params);
+    fb::Transaction& readTransaction();
+    void fail(const fb::Error& e, const QString& sql);
+    static QString withRows1(const QString& sql);
+    static QString defaultField(const QString& sql);
+
+    std::unique_ptr<fb::Attachment> db_;
+    std::unique_ptr<fb::Transaction> tx_;     // the explicit transaction
+    std::unique_ptr<fb::Transaction> readTx_; // read-only, for reads outside it
+    bool txOpen_ = false;
+    bool txFailed_ = false;
+    long statements_ = 0;
+};
+
+// The program's one data module.
+Tdm& dm();
+
+// Where connection errors are shown (a message box in the terminal). Default: standard error.
+void setDbMessageSink(std::function<void(const QString&)> sink);
+void ShowDbMessage(const QString& text);
+
+// Hides password literals of a statement before it is logged.
+QString redactSecrets(const QString& sql);
+
+} // namespace wg

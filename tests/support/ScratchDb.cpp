@@ -1,0 +1,83 @@
+#include "support/ScratchDb.h"
+
+#include "core/State.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+namespace wg::test {
+
+namespace {
+QString env(const char* name, const char* def) {
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? QString::fromLatin1(def) : QString::fromLocal8Bit(v);
+}
+} // namespace
+
+QString TestServer::host() { return env("WG_FB_HOST", "127.0.0.1/3057"); }
+QString TestServer::dataDir() { return env("WG_FB_DATA", "/var/tmp/wagorinal-fb/data"); }
+QString TestServer::password() { return env("WG_FB_PASSWORD", "tollbrick"); }
+
+ScratchDb::ScratchDb(const QString& tag) {
+    file_ = TestServer::dataDir() + '/' + tag + '_' + QUuid::createUuid().toString(QUuid::Id128).left(16) +
+            QStringLiteral(".fdb");
+    path_ = TestServer::host() + ':' + file_;
+    try {
+        fb::ConnectOptions o = options();
+        o.role.clear();
+        fb::Attachment a = fb::Attachment::create(o);
+        fb::Transaction tr(a);
+        fb::executeImmediate(a, tr, QStringLiteral("create role ADMINISTRATOR"));
+        tr.commit();
+        fb::Transaction tr2(a);
+        fb::executeImmediate(a, tr2, QStringLiteral("grant ADMINISTRATOR to SYSDBA"));
+        tr2.commit();
+    } catch (const fb::Error& e) {
+        ADD_FAILURE() << "Cannot create a scratch database on the test server " << TestServer::host().toStdString()
+                      << " (start it with scripts/firebird start): " << e.text().toStdString();
+        throw;
+    }
+}
+
+ScratchDb::~ScratchDb() {
+    try {
+        fb::Attachment a(options());
+        a.drop();
+    } catch (const fb::Error& e) {
+        ADD_FAILURE() << "Cannot drop scratch database " << file_.toStdString() << ": " << e.text().toStdString();
+    }
+}
+
+fb::ConnectOptions ScratchDb::options(const QString& user, const QString& password) const {
+    fb::ConnectOptions o;
+    o.path = path_;
+    o.user = user;
+    o.password = password;
+    return o;
+}
+
+void DbTest::SetUp() {
+    resetState();
+    dir = makeTempDir(QStringLiteral("db"));
+    st().ExeDir = dir;
+    st().HistDir = dir + QStringLiteral("Hist/");
+    st().HistFile = dir + QStringLiteral("log.txt");
+    db = std::make_unique<ScratchDb>();
+    st().DbPath = db->path();
+    st().DbUser = TestServer::user();
+    st().DbPass = TestServer::password();
+    ASSERT_TRUE(q.connectWith(db->options())) << q.LastError.toStdString();
+}
+
+void DbTest::TearDown() {
+    q.disconnect();
+    db.reset();
+    removeTempDir(dir);
+}
+
+void DbTest::exec(const QString& sql) {
+    ASSERT_TRUE(q.RunSQL(sql)) << sql.toStdString() << "\n" << q.LastError.toStdString();
+}
+
+} // namespace wg::test

@@ -1,0 +1,52 @@
+#pragma once
+// Scratch databases on the test server: created for a test, dropped after it.
+// The server comes from WG_FB_HOST (default 127.0.0.1/3057), its folder from WG_FB_DATA and the
+// SYSDBA password from WG_FB_PASSWORD (scripts/firebird sets all three).
+#include "db/Firebird.h"
+#include "db/Query.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace wg::test {
+
+struct TestServer {
+    static QString host();
+    static QString dataDir();
+    static QString password();
+    static QString user() { return QStringLiteral("SYSDBA"); }
+};
+
+// A database created on the test server (dialect 3, WIN1250, role ADMINISTRATOR), dropped
+// when the object goes. Creation failure is a test failure with the reason.
+class ScratchDb {
+public:
+    explicit ScratchDb(const QString& tag = QStringLiteral("t"));
+    ~ScratchDb();
+    ScratchDb(const ScratchDb&) = delete;
+    ScratchDb& operator=(const ScratchDb&) = delete;
+
+    const QString& path() const { return path_; }           // host:file, as DbPath
+    const QString& file() const { return file_; }           // the file on the server
+    fb::ConnectOptions options(const QString& user = TestServer::user(),
+                               const QString& password = TestServer::password()) const;
+
+private:
+    QString path_, file_;
+};
+
+// A test with a scratch database and the program's data module connected to it as SYSDBA,
+// with the working state pointing at it (DbPath, DbUser, DbPass) and a temporary program folder.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs SQL that must succeed (DDL and fixtures), failing the test otherwise.
+    void exec(const QString& sql);
+
+    std::unique_ptr<ScratchDb> db;
+    Tdm& q = dm();
+    QString dir; // temporary program folder (ExeDir)
+};
+
+} // namespace wg::test
