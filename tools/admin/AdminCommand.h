@@ -1,0 +1,22 @@
+#pragma once
+// Subcommands of wagorinal-admin. Each source file registers its own with a static AdminCommand.
+#include <QStringList>
+#include <functional>
+
+namespace wg::admin {
+
+struct AdminCommand {
+    using Run = std::function<int(const QStringList& args)>;
+    // `name` is the subcommand; `usage` is one line shown by "wagorinal-admin help".
+    AdminCommand(const char* name, const char* usage, Run run);
+};
+
+// Prints to standard output / standard error (UTF-8).
+void out(const QString& line);
+void err(const QString& line);
+
+// Value of "--name VALUE" in args; `def` when absent.
+QString option(const QStringList& args, const QString& name, const QString& def = {});
+bool flag(const QStringList& args, const QString& name);
+
+} // namespace wg::admin
