@@ -120,6 +120,8 @@ QString Tdm::currentRole() {
 // ------------------------------------------------------------------ statements
 
 void Tdm::fail(const fb::Error& e, const QString& sql) {
+    LastConflict = e.isConflict();
+    LastUniqueViolation = e.isUniqueViolation();
     LastError = e.text();
     TransError = e.text();
     if (txOpen_ && !txFailed_) {
@@ -133,29 +135,32 @@ void Tdm::fail(const fb::Error& e, const QString& sql) {
     WriteLog(QString(e.text()).replace('\n', ' ') + QStringLiteral(" :: ") + redactSecrets(sql));
 }
 
-int Tdm::RunCount(const QString& sql, const fb::Params& params) {
+int Tdm::exec(const QString& sql, const fb::Params& params, bool wantCount) {
     if (sql.isEmpty()) return -1;
     if (txOpen_ && txFailed_) {
         // The writer's transaction already failed: nothing more of it runs.
         return -1;
     }
+    const auto run = [&](fb::Transaction& tr) {
+        if (params.empty() && !wantCount) {
+            // One round trip: no prepare, no describe.
+            fb::executeImmediate(tr.attachment(), tr, sql);
+            return 0;
+        }
+        fb::Statement s(tr, sql);
+        s.run(params);
+        return wantCount ? s.affected() : 0;
+    };
     try {
         ++statements_;
-        if (txOpen_) {
-            fb::Statement s(*tx_, sql);
-            s.run(params);
-            const int n = s.affected();
-            LastError.clear();
-            return n;
-        }
-        fb::Transaction tr(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
         int n;
-        {
-            fb::Statement s(tr, sql);
-            s.run(params);
-            n = s.affected();
+        if (txOpen_) {
+            n = run(*tx_);
+        } else {
+            fb::Transaction tr(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
+            n = run(tr);
+            tr.commit();
         }
-        tr.commit();
         LastError.clear();
         return n;
     } catch (const fb::Error& e) {
@@ -164,7 +169,9 @@ int Tdm::RunCount(const QString& sql, const fb::Params& params) {
     }
 }
 
-bool Tdm::RunSQL(const QString& sql, const fb::Params& params) { return RunCount(sql, params) >= 0; }
+int Tdm::RunCount(const QString& sql, const fb::Params& params) { return exec(sql, params, true); }
+
+bool Tdm::RunSQL(const QString& sql, const fb::Params& params) { return exec(sql, params, false) >= 0; }
 
 std::optional<DataSet> Tdm::OpenWrite(const QString& sql, const fb::Params& params) {
     if (sql.isEmpty() || (txOpen_ && txFailed_)) return std::nullopt;
@@ -227,6 +234,8 @@ bool Tdm::EndSQLA(bool commit) {
         else
             tx->rollback();
     } catch (const fb::Error& e) {
+        LastConflict = e.isConflict();
+        LastUniqueViolation = e.isUniqueViolation();
         LastError = e.text();
         WriteLog(QString(e.text()).replace('\n', QStringLiteral("\r\n")));
         TransError.clear();

@@ -31,6 +31,10 @@ public:
     bool Pusty = false;
     int ConnState = -1;
     int LockTimeoutSec = 10;
+    // Kind of the last failed write, for writers that retry a whole save: a concurrent station
+    // held or changed the row, or inserted the same key first.
+    bool LastConflict = false;
+    bool LastUniqueViolation = false;
 
     // ---- connection
     // Checks the working state's user and password with the server, then connects.
@@ -86,6 +90,7 @@ public:
 
 private:
     fb::Rows query(const QString& sql, const fb::Params& params);
+    int exec(const QString& sql, const fb::Params& params, bool wantCount);
     fb::Transaction& readTransaction();
     void fail(const fb::Error& e, const QString& sql);
     static QString withRows1(const QString& sql);
