@@ -1,10 +1,12 @@
 #include "core/Log.h"
 
+#include "core/Config.h"
 #include "core/Cp1250.h"
+#include "core/Dates.h"
 #include "core/State.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QSaveFile>
 #include <QTime>
 #include <cstdio>
 
@@ -17,33 +19,84 @@ std::function<void(const QString&)>& sink() {
     };
     return s;
 }
+
+// Rewrites the whole file: its lines, then the new one. The old content stays when this fails.
+bool rewrite(const QString& path, const QByteArray& line, QString* error) {
+    QByteArray old;
+    QFile in(path);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly)) {
+            *error = in.errorString();
+            return false;
+        }
+        old = in.readAll();
+    }
+    if (!old.isEmpty() && !old.endsWith('\n')) old += "\r\n";
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(old) == old.size() && out.write(line) == line.size() &&
+        out.commit())
+        return true;
+    *error = out.errorString();
+    return false;
+}
+
+bool append(const QString& path, const QByteArray& line, QString* error) {
+    QFile f(path);
+    if (f.open(QIODevice::Append) && f.write(line) == line.size() && f.flush()) return true;
+    *error = f.errorString();
+    return false;
+}
 } // namespace
 
-void setLogErrorSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
+void setLogErrorSink(std::function<void(const QString&)> s) {
+    sink() = std::move(s);
+}
 
 bool WriteLog(const QString& text) {
     const State& s = st();
     const QString line = QStringLiteral("GA[") + kVersion + QStringLiteral("] ") + s.Stnwsk + ' ' + s.DbUser +
                          ' ' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
                          QStringLiteral(": ") + text;
-    QByteArray bytes = toCp1250Lossy(line) + "\r\n";
-    if (s.HistFile.isEmpty()) return false;
-    QFile f(s.HistFile);
+    const QByteArray bytes = toCp1250Lossy(line) + "\r\n";
+    QString error;
     bool ok;
-    if (QFileInfo::exists(QStringLiteral("StrEcho.dat"))) {
-        // Rewrite the whole file through a list of lines.
-        QByteArray old;
-        if (f.exists() && f.open(QIODevice::ReadOnly)) {
-            old = f.readAll();
-            f.close();
-        }
-        if (!old.isEmpty() && !old.endsWith("\r\n")) old += "\r\n";
-        ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(old + bytes) == old.size() + bytes.size();
+    if (s.HistFile.isEmpty()) {
+        error = QStringLiteral("nie ustalono pliku logu");
+        ok = false;
+    } else if (MarkerInCurrentDir(QStringLiteral("StrEcho.dat"))) {
+        ok = rewrite(s.HistFile, bytes, &error);
     } else {
-        ok = f.open(QIODevice::Append) && f.write(bytes) == bytes.size();
+        ok = append(s.HistFile, bytes, &error);
     }
-    if (!ok) sink()(f.errorString());
+    if (!ok) sink()(s.HistFile + QStringLiteral(": ") + error);
     return ok;
+}
+
+void LogDocHeader() {
+    const State& s = st();
+    WriteLog(QStringLiteral(":"));
+    WriteLog(QStringLiteral(":  Uzytkownik: ") + s.DbUser + QStringLiteral(" magazyn: ") + s.par.MMAGAZYN);
+    if (s.TypStnwsk == 1 && !s.RekWaga.NUMFAK.isEmpty()) {
+        WriteLog(QStringLiteral(":  Numfak: ") + s.RekWaga.NUMFAK);
+        WriteLog(QStringLiteral(":  Data: ") + DateText(0, s.RekWaga.DATA));
+        WriteLog(QStringLiteral(":  Skad: ") + s.RekWaga.SKAD);
+        WriteLog(QStringLiteral(":  Dokad: ") + s.RekWaga.DOKAD);
+    }
+}
+
+void LogStationSettings() {
+    const State& s = st();
+    const Params& p = s.par;
+    auto pick = [](bool on, const char16_t* yes, const char16_t* no) {
+        return QString::fromUtf16(on ? yes : no);
+    };
+    WriteLog(QStringLiteral("Wyd: Uzytkownik: ") + s.DbUser + QStringLiteral(" Magazyn: ") + p.MMAGAZYN);
+    WriteLog(QStringLiteral("Wyd: Program drukujący: ") + p.PRDRUK);
+    WriteLog(pick(p.WAGAZEROWANIEAUTO, u"Wyd: Automatyczne zerowanie wagi", u"Wyd: Ręczne zerowanie wagi"));
+    WriteLog(pick(p.WAGATAROWANIEAUTO, u"Wyd: Automatyczne tarowanie wagi", u"Wyd: Ręczne tarowanie wagi"));
+    WriteLog(pick(p.ZMIANAWIERSZA, u"Wyd: Automatyczna zmiana wiersza po zapisie",
+                  u"Wyd: Bez zmiany wiersza po zapisie"));
+    WriteLog(pick(p.ZAPISHIST, u"Wyd: Włączony zapis ważeń do logu", u"Wyd: Bez zapisu ważeń do logu"));
 }
 
 } // namespace wg

@@ -5,12 +5,19 @@
 
 namespace wg {
 
-// Appends one line "GA[ 1.6.3 [23.107]] <station> <user> hh:mm:ss: <text>" to HistFile.
+// Appends one line "GA[ 1.6.3 [23.107]] <station> <user> hh:mm:ss: <text>" to HistFile (code page
+// 1250, CR LF). With "StrEcho.dat" in the current folder the whole file is rewritten instead.
 // Returns false when the file could not be written; the failure is reported through the
-// log error sink (a message box in the terminal, stderr elsewhere).
+// log error sink (a message box in the terminal, stderr elsewhere). Never pass a password.
 bool WriteLog(const QString& text);
 
 // Where write failures of the local log are reported. Default: standard error.
 void setLogErrorSink(std::function<void(const QString&)> sink);
+
+// The opening lines of a production station's work (user, warehouse and, for kind 1 with a
+// document number, the document's number, date and directions).
+void LogDocHeader();
+// The dispatch station's settings.
+void LogStationSettings();
 
 } // namespace wg

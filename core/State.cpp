@@ -11,14 +11,20 @@ std::unique_ptr<State>& holder() {
 }
 } // namespace
 
-State& st() { return *holder(); }
+State& st() {
+    return *holder();
+}
 
-void resetState() { holder() = std::make_unique<State>(); }
+void resetState() {
+    holder() = std::make_unique<State>();
+}
 
 void SetTrace(const QString& window, const QString& routine, const QString& detail) {
     st().Trace = {window, routine, detail};
 }
 
-void SetTraceRoutine(const QString& routine) { st().Trace.routine = routine; }
+void SetTraceRoutine(const QString& routine) {
+    st().Trace.routine = routine;
+}
 
 } // namespace wg

@@ -1,5 +1,10 @@
 #pragma once
 // The working state: one object for the whole process, read and written by every subsystem.
+#include "core/Bindings.h"
+#include "core/IniFile.h"
+#include "core/Params.h"
+#include "core/Records.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -18,7 +23,9 @@ struct TraceInfo {
 struct State {
     // Folders and files; ExeDir ends with a separator.
     QString ExeDir, HistDir, TempDir, HistFile;
-    QString IniPath; // path of the configuration file in use ("Firma.ini" or "WRB.ini"); empty when none
+    QString IniPath;     // path of the configuration file in use ("Firma.ini" or "WRB.ini"); empty when none
+    IniFile Ini;         // that file; with neither file present "WRB.ini", created by its first write
+    QString ProgramName; // the program file's name without folder, as it is
 
     // Database login. DbUser "SYSDBA" is the administrator.
     QString DbPath, DbUser = QStringLiteral("SYSDBA"), DbPass;
@@ -39,6 +46,24 @@ struct State {
     QString AppTitle = QStringLiteral("Wagorinal");
     QStringList StationKinds;
     int StationKindsLast = -1;
+
+    // Build switches of this customer build.
+    bool OrdersDispatch = true, ScanPanelOnOpen = true, InvoicePrint = true, ShowOrderInfo = true,
+         WarehouseDocs = true, BatchMode = true;
+    int LabelTextLines = 8, LabelFormLines = 10;
+    bool UpdateCheck = true;
+    int UpdateClient = 9137;
+    QStringList UpdateInfo;
+
+    // Station and plant-wide parameters of the current station and kind.
+    Params par;
+
+    // The current weighing record and the browse copy (the row selected in a station's lists).
+    TRekWaga RekWaga, RekWagaB;
+    TRekPartia RekPartia;
+
+    // Controls of the open station window.
+    ScreenBindings Bindings;
 
     TraceInfo Trace;
 

@@ -1,0 +1,143 @@
+#include "core/Config.h"
+
+#include "core/Dates.h"
+#include "core/Files.h"
+#include "core/Log.h"
+#include "core/State.h"
+#include "core/Station.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace wg {
+
+QString ExeDirFromArgs(const QStringList& args) {
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i].startsWith(kExeDirOption + u'=')) return args[i].mid(kExeDirOption.size() + 1);
+        if (args[i] == kExeDirOption && i + 1 < args.size()) return args[i + 1];
+    }
+    return {};
+}
+
+bool MarkerInExeDir(const QString& name) {
+    return !FindFileNoCase(st().ExeDir, name).isEmpty();
+}
+bool MarkerInCurrentDir(const QString& name) {
+    return !FindFileNoCase(QDir::currentPath(), name).isEmpty();
+}
+
+namespace {
+
+QString programFile(const ConfigOverrides& o) {
+    if (!o.programFile.isEmpty()) return o.programFile;
+    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+QString exeDir(const ConfigOverrides& o, const QString& program) {
+    QString dir = o.exeDir;
+    if (dir.isEmpty()) dir = qEnvironmentVariable(kExeDirEnv.toLatin1().constData());
+    if (dir.isEmpty()) dir = QFileInfo(program).absolutePath();
+    dir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+// Server part of the connection string: ":" appended when not empty and not already there.
+QString serverPart(const QString& server) {
+    return server.isEmpty() || server.endsWith(u':') ? server : server + u':';
+}
+
+// Folder part: stays when it ends with ":"; otherwise ends with "\" when it holds one, else "/".
+QString folderPart(const QString& folder) {
+    return AddSep(folder);
+}
+
+void readConnection(State& s) {
+    const QString firma = FindFileNoCase(s.ExeDir, QStringLiteral("Firma.ini"));
+    const QString wrb = FindFileNoCase(s.ExeDir, QStringLiteral("WRB.ini"));
+    if (!firma.isEmpty()) {
+        s.Ini = IniFile(firma);
+        const IniFile& ini = s.Ini;
+        s.DefaultPass = ini.readString(QStringLiteral("Main"), QStringLiteral("DefaultPass"), s.DefaultPass);
+        s.DbPass = ini.readString(QStringLiteral("FK"), QStringLiteral("HLDS"));
+        s.DbUser = s.DbPass != s.DefaultPass ? ini.readString(QStringLiteral("FK"), QStringLiteral("USER"))
+                                             : QStringLiteral("SYSDBA");
+        s.DbPath =
+            serverPart(ini.readString(QStringLiteral("FK"), QStringLiteral("SerwerBazy"))) +
+            folderPart(ini.readString(QStringLiteral("FK"), QStringLiteral("SciezkaDoBazy"))) +
+            ini.readString(QStringLiteral("FK"), QStringLiteral("BazaSQL"), QStringLiteral("BAzaTarsk"));
+    } else {
+        // "WRB.ini"; when it is missing too, its defaults, and the file appears at the first write.
+        s.Ini = IniFile(wrb.isEmpty() ? s.ExeDir + QStringLiteral("WRB.ini") : wrb);
+        const IniFile& ini = s.Ini;
+        s.DefaultPass = ini.readString(QStringLiteral("Main"), QStringLiteral("DefaultPass"), s.DefaultPass);
+        s.DbUser = ini.readString(QStringLiteral("Main"), QStringLiteral("User"), QStringLiteral("SYSDBA"));
+        s.DbPass = ini.readString(QStringLiteral("Main"), QStringLiteral("Pass"), s.DefaultPass);
+        s.DbPath = ini.readString(QStringLiteral("Main"), QStringLiteral("Ibpths"));
+    }
+    s.IniPath = s.Ini.path();
+}
+
+void readWorkingDate(State& s) {
+    s.DataPracy = QDate::currentDate();
+    const QString dataDat = FindFileNoCase(s.ExeDir, QStringLiteral("Data.dat"));
+    if (dataDat.isEmpty()) return;
+    // A final line end (the file was saved by an editor) does not make the date unreadable.
+    const QString text = ReadFileText(dataDat).trimmed();
+    if (text.isEmpty()) return;
+    s.DataPracy = DateFromText(text);
+    if (s.DataPracy == kDate0)
+        WriteLog(QStringLiteral("Data.dat: \"%1\" nie jest datą dd.MM.yyyy - data pracy 30.12.1899")
+                     .arg(text.left(40)));
+}
+
+} // namespace
+
+void InitConfig(const ConfigOverrides& o) {
+    State& s = st();
+    // General parameters start with these values until they are read from the database.
+    s.UpdateInfo.clear();
+    s.par.KierZakupu = QStringLiteral("999");
+    s.par.RejZakupu = 0;
+    s.par.mKrtSzukPocz = true;
+
+    s.AppTitle = QStringLiteral("Wagorinal");
+    s.VetNumber.clear();
+
+    const QString program = programFile(o);
+    s.ProgramName = QFileInfo(program).fileName();
+    s.OldCopy = s.ProgramName.toUpper().contains(QStringLiteral("OLD"));
+
+    s.ExeDir = exeDir(o, program);
+    s.HistDir = s.ExeDir + QStringLiteral("Hist/");
+    ForceDir(s.HistDir); // a failure shows later, when the local log cannot be written
+    s.HistFile = s.HistDir + QStringLiteral("H_") + QDate::currentDate().toString(QStringLiteral("yyMMdd")) +
+                 QStringLiteral(".txt");
+    s.TempDir = s.ExeDir + QStringLiteral("Temp/");
+    ForceDir(s.TempDir);
+
+    readConnection(s);
+    s.NetBook = s.Ini.readBool(QStringLiteral("Main"), QStringLiteral("NetBook"), false);
+
+    s.OrdersDispatch = s.ScanPanelOnOpen = s.InvoicePrint = s.ShowOrderInfo = true;
+    s.WarehouseDocs = s.BatchMode = true;
+    s.LabelTextLines = 8;
+    s.LabelFormLines = 10;
+    s.UpdateCheck = true;
+    s.UpdateClient = 9137;
+
+    s.PlantName = kPlantName;
+    s.PlantNameAddress = kPlantNameAddress;
+    s.VetNumber = kVetNumber;
+
+    s.StationKinds = BuildStationKinds();
+    s.StationKindsLast = int(s.StationKinds.size()) - 1;
+
+    s.TestMode = MarkerInExeDir(QStringLiteral("Test.dat"));
+    s.BezTaro = MarkerInExeDir(QStringLiteral("BezTaro.dat"));
+    readWorkingDate(s);
+    s.DataDok = s.DataPracy;
+}
+
+} // namespace wg

@@ -1,0 +1,146 @@
+#include "core/Station.h"
+
+#include "core/Dates.h"
+#include "core/Literals.h"
+#include "core/Numbers.h"
+#include "core/State.h"
+#include "core/Text.h"
+
+#include <cmath>
+
+namespace wg {
+
+QString StationKey() {
+    return QStringLiteral("SW") + PadLeft(st().Stnwsk.mid(2, 2), 2, u'0');
+}
+
+QString StationId() {
+    return st().Stnwsk;
+}
+
+QString StationWhere() {
+    return QStringLiteral("where stnwsk=") + Q(StationKey()) + QStringLiteral(" and typ=") +
+           IntLit(st().TypStnwsk);
+}
+
+QString StationInsertPrefix() {
+    return QStringLiteral("update or insert into wr_params4 "
+                          "(stnwsk,typ,pole,tp,pinteger,pfloat,pstring,pblob) values (") +
+           QC(StationKey()) + IntLitC(st().TypStnwsk);
+}
+
+QStringList BuildStationKinds() {
+    return {QStringLiteral(" 0.Wydawka detal."), QStringLiteral(" 1.Obrót wewnętrzny"),
+            QStringLiteral("10.Obrót wewnętrzny (W)"), QStringLiteral("12.Weryfikacja pojemników")};
+}
+
+int KindCode(const QString& entry) {
+    return DigitsInt(entry);
+}
+
+int FindKind(int code) {
+    const QString key = PadLeft(QString::number(code), 2, u' ');
+    const QStringList& kinds = st().StationKinds;
+    for (int i = 0; i < kinds.size(); ++i)
+        if (kinds[i].left(2) == key) return i;
+    return -1;
+}
+
+int SelectComboByCode(const QStringList& items, const QString& code) {
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].left(5).trimmed() == code) return i;
+    return -1;
+}
+
+QString ScaleProtocolName(int protocol) {
+    static const char* names[] = {"RadWag",  "Axis",  "Lublin", "WPT",   "DIGI",
+                                  "Soehnle", "Axis2", "Dibal",  "AxisBA"};
+    return protocol >= 1 && protocol <= 9 ? QString::fromLatin1(names[protocol - 1]) : QString();
+}
+
+QString TitleText(const TitleInputs& in) {
+    const QString five = Blanks(5);
+    QString t = in.programName + QStringLiteral("  v.") + kVersion + five + in.rodzajPracy + five +
+                QStringLiteral("Stanowisko: ") + in.stnwsk + five + QStringLiteral(" Waga: ") +
+                ScaleProtocolName(in.protocol);
+    if (in.protocol == 6 && in.s20) t += QStringLiteral("-S20");
+    t += QStringLiteral(" (COM") + in.port.port + u',' + in.port.baud + u',' +
+         QString::number(in.port.dataBits) + u',' + QString::number(in.port.stopBits) + u',' +
+         in.port.parity + u')';
+    return t;
+}
+
+TitleInputs TitleInputsFromState() {
+    const State& s = st();
+    TitleInputs in;
+    in.programName = s.ProgramName;
+    in.rodzajPracy = s.RodzajPracy;
+    in.stnwsk = s.Stnwsk;
+    in.protocol = s.ProtokWagi;
+    in.s20 = s.par.SHNLE_S20;
+    in.port = {s.par.COMWAGA, s.par.COMWAGABD, s.par.BDANE, s.par.BSTOP, s.par.BPARITY};
+    return in;
+}
+
+QString TitleText() {
+    return TitleText(TitleInputsFromState());
+}
+
+namespace {
+QString yearTable(const char* prefix, const QDate& date) {
+    const QDate d = IsDate0(date) ? st().DataDok : date;
+    return QString::fromLatin1(prefix) + PadLeft(QString::number(d.isValid() ? d.year() : 1899), 4, u'0');
+}
+} // namespace
+
+QString KartasName(const QDate& date) {
+    return yearTable("Kartas", date);
+}
+QString MagaName(const QDate& date) {
+    return yearTable("Maga", date);
+}
+QString KaMaName(const QDate& date) {
+    return yearTable("KaMa", date);
+}
+
+QString LikePattern(const QString& text) {
+    QString pattern = text + u'%';
+    if (!st().par.mKrtSzukPocz) pattern = u'%' + pattern;
+    return QStringLiteral(" like ") + Q(pattern) + u' ';
+}
+
+QString PlNumber(const QString& text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9') digits += c;
+    return QStringLiteral("PL") + PadLeft(digits.left(12).trimmed(), 12, u'0');
+}
+
+double RoundWeight(double x) {
+    switch (st().par.NBROUND) {
+    case 1:
+        return RoundTo(st().par.NRND, x);
+    case 2:
+        return TruncWeight(x);
+    default:
+        return x;
+    }
+}
+
+double TruncWeight(double x) {
+    QString s = FloatLit(x);
+    if (s.contains(u'e')) {
+        // The general form of a very small or very large number has an exponent: cut its plain form.
+        if (std::fabs(x) >= 1) return x;
+        s = QString::number(x, 'f', 20);
+    }
+    const qsizetype point = s.indexOf(u'.');
+    if (point < 0) return x;
+    return s.left(point + 1 + qMax(0, st().par.NRND)).toDouble();
+}
+
+QString FormatWeight(double x) {
+    return FormatFixed(st().par.NRND, x);
+}
+
+} // namespace wg

@@ -1,0 +1,65 @@
+#pragma once
+// The current station: its key, kinds, window title, year tables and weight rounding.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace wg {
+
+// "SW" + characters 3 and 4 of Stnwsk left-padded with "0" (SW1 -> SW01).
+QString StationKey();
+QString StationId();
+// "where stnwsk='SW01' and typ=1"
+QString StationWhere();
+// The start of a station parameter write, up to and including the kind and its comma.
+QString StationInsertPrefix();
+
+// The entries of this build, in order.
+QStringList BuildStationKinds();
+// The code of a kinds entry: all its decimal digits read as an integer (0 when not valid).
+int KindCode(const QString& entry);
+// Index of the StationKinds entry whose first two characters are the code right-aligned; -1.
+int FindKind(int code);
+// Index of the first item whose first five characters, trimmed, equal the code; -1 when none.
+int SelectComboByCode(const QStringList& items, const QString& code);
+
+// Name of scale protocol 1..9 ("RadWag", ..., "AxisBA"); empty for another number.
+QString ScaleProtocolName(int protocol);
+struct PortSettings {
+    QString port = QStringLiteral("1");
+    QString baud = QStringLiteral("9600");
+    int dataBits = 8;
+    int stopBits = 1;
+    QString parity = QStringLiteral("N");
+};
+struct TitleInputs {
+    QString programName; // the program file's name without folder
+    QString rodzajPracy; // the chosen kinds entry
+    QString stnwsk;
+    int protocol = 1;
+    bool s20 = false;
+    PortSettings port;
+};
+// The caption of the main window and of every station window.
+QString TitleText(const TitleInputs& in);
+// The same from the working state (program name, kind, station, protocol, port parameters).
+TitleInputs TitleInputsFromState();
+QString TitleText();
+
+// "Kartas"/"Maga"/"KaMa" + the four-digit year of the date; date 0 means DataDok.
+QString KartasName(const QDate& date = {});
+QString MagaName(const QDate& date = {});
+QString KaMaName(const QDate& date = {});
+
+// " like '<pattern>' " with pattern text + "%", and "%" in front unless mKrtSzukPocz is on.
+QString LikePattern(const QString& text);
+// "PL" + the first 12 decimal digits of the text, left-padded with "0" to 12.
+QString PlNumber(const QString& text);
+
+// NBROUND 1 rounds to NRND decimals, 2 truncates (TruncWeight), anything else leaves x.
+double RoundWeight(double x);
+double TruncWeight(double x);
+// The station's weight format: NRND decimals, "." as the point.
+QString FormatWeight(double x);
+
+} // namespace wg
