@@ -1,0 +1,13 @@
+-- The columns that the terminal's database refresh adds to the trade program's tables, for a test
+-- or demo database that should look as if the refresh had already run. "XXXX" stands for each
+-- year created. An ALTER TABLE ... ADD whose column already exists is skipped by the runner.
+ALTER TABLE WAZENIA ADD NR_ZLEC VARCHAR(20);
+ALTER TABLE WAZENIA ADD DATA_OBTE DATE;
+ALTER TABLE WAZENIA ADD PARTIA_WE VARCHAR(20);
+ALTER TABLE DYSPONENT ADD MAGAZYN VARCHAR(3);
+ALTER TABLE DYSPONENT ADD TYPM SMALLINT;
+ALTER TABLE GRUPYAS ADD TEMPP VARCHAR(20);
+ALTER TABLE GRUPYAS ADD TERMP INTEGER;
+ALTER TABLE MYUSERS ADD WR INTEGER;
+ALTER TABLE MAGAXXXX ADD PARTIA_WE VARCHAR(20);
+ALTER TABLE MAGAXXXX ADD DATA_OBTE DATE;

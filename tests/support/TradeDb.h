@@ -1,0 +1,37 @@
+#pragma once
+// A test on a scratch database that holds the trade program's objects (schema/trade/) for a year
+// and the year before, with the program's data module connected to it as SYSDBA.
+//
+//   class MyTest : public wg::test::TradeDbTest {};                 // this year and last, old state
+//   class MyTest : public wg::test::TradeDbTest {                   // other choices
+//       int tradeYear() const override { return 2024; }
+//       trade::State tradeState() const override { return trade::State::Refreshed; }
+//   };
+//
+// Old state: the tables as an older terminal version leaves them (the refresh has columns to add);
+// Refreshed: with those columns. The working state's DataDok is set to a day of tradeYear().
+#include "schema/TradeDb.h"
+#include "support/ScratchDb.h"
+
+#include <QDate>
+
+namespace wg::test {
+
+class TradeDbTest : public DbTest {
+protected:
+    void SetUp() override;
+    // The document year; the objects are created for it and the year before.
+    virtual int tradeYear() const { return QDate::currentDate().year(); }
+    virtual trade::State tradeState() const { return trade::State::Old; }
+
+    // A separate attachment to the scratch database as SYSDBA (for DDL or bulk work).
+    fb::Attachment attach() const;
+    // Does a table / procedure / generator exist?
+    bool tableExists(const QString& name);
+    bool procedureExists(const QString& name);
+    bool generatorExists(const QString& name);
+    bool columnExists(const QString& table, const QString& column);
+    int count(const QString& table, const QString& where = {});
+};
+
+} // namespace wg::test
