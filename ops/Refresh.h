@@ -1,0 +1,73 @@
+#pragma once
+// The database refresh: brings the program's part of the shared database to what this version
+// needs (tables, columns, indexes, generators, triggers, rights, seed rows, the migration of the
+// old station parameters, the year-independent procedures and the procedures of the document
+// year), through the schema engine and the script catalogue.
+//
+// Each step is reported to `progress` as it is reached and every change to `change`; messages
+// for the operator (what is missing, what failed) are collected in problems() and sent to
+// `message`. In a dry run (`check`) nothing is changed: the report lists what a refresh would do.
+#include "db/Schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace wg {
+
+class Refresh {
+public:
+    explicit Refresh(Tdm& q);
+
+    std::function<void(const QString&)> progress; // one line per step
+    std::function<void(const QString&)> change;   // one line per statement run (or planned)
+    std::function<void(const QString&)> message;  // messages for the operator
+
+    void setDryRun(bool on) { schema_.setDryRun(on); }
+    bool dryRun() const { return schema_.dryRun(); }
+
+    // The full refresh. False when it could not run or something failed or is missing.
+    bool UpdtBaza();
+    // (Re)creates the procedures that do not depend on the year.
+    bool TestProcedur();
+    // Checks the year's tables and creates (administrator) or checks (other users) its procedures.
+    bool ProcRoczne(int year);
+
+    // The year of the document date (today when none is set).
+    static int refreshYear();
+    // Whether the connected user may replace procedures (the administrator).
+    static bool isAdministrator();
+
+    const QStringList& problems() const { return problems_; }
+    const QStringList& changes() const { return schema_.changes(); }
+    QString summary() const;
+    Schema& schema() { return schema_; }
+
+    // The year-independent procedures and the per-year templates, in the order they are made.
+    static const QStringList& yearIndependent();
+    static const QStringList& yearTemplates();
+
+private:
+    bool preflight();
+    bool lock();
+    void unlock();
+    void step(const QString& trace, const QString& text);
+    void problem(const QString& text);
+    void hist(const QString& text);
+    bool grant(const QString& table);
+    bool extendOrCreate(const QString& table);
+    void addColumns(const QList<QStringList>& wanted); // {table, column, statement}
+    void seedCountries();
+    void initParams();
+    void migrateParams();
+
+    Tdm& q_;
+    Schema schema_;
+    QStringList problems_;
+    QString trace_;
+    bool roleOk_ = true;
+    bool failed_ = false;
+    std::unique_ptr<fb::Transaction> lock_;
+};
+
+} // namespace wg
