@@ -5,11 +5,24 @@
 
 namespace wg {
 
+namespace {
+// The first character of the text that code page 1250 cannot hold.
+QChar firstUnmappable(const QString& text) {
+    for (const QChar c : text) {
+        QStringEncoder enc("windows-1250", QStringConverter::Flag::Stateless);
+        const QByteArray b = enc.encode(QString(c));
+        QStringDecoder dec("windows-1250", QStringConverter::Flag::Stateless);
+        if (enc.hasError() || QString(dec.decode(b)) != QString(c)) return c;
+    }
+    return QChar(u'?');
+}
+} // namespace
+
 std::optional<QByteArray> toCp1250(const QString& text, QChar* bad) {
     QStringEncoder enc("windows-1250", QStringConverter::Flag::Stateless);
     QByteArray out = enc.encode(text);
     if (enc.hasError()) {
-        if (bad) *bad = QChar('?');
+        if (bad) *bad = firstUnmappable(text);
         return std::nullopt;
     }
     // ICU substitutes unmappable characters instead of flagging them: verify by decoding back.

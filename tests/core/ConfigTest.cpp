@@ -1,0 +1,198 @@
+// Start-up configuration from "Firma.ini" / "WRB.ini", folders and marker files.
+#include "core/Config.h"
+#include "core/Cp1250.h"
+#include "core/Dates.h"
+#include "core/Files.h"
+#include "core/State.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace wg;
+
+namespace {
+
+class Config : public ::testing::Test {
+protected:
+    QString dir = test::makeTempDir(QStringLiteral("cfg"));
+    void SetUp() override { resetState(); }
+    void TearDown() override {
+        resetState();
+        test::removeTempDir(dir);
+    }
+    void file(const QString& name, const QByteArray& bytes) {
+        QFile f(dir + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void init(const QString& program = QStringLiteral("wagorinal")) {
+        InitConfig(ConfigOverrides{dir, QStringLiteral("/opt/x/") + program});
+    }
+};
+
+TEST_F(Config, FoldersAndFixedValues) {
+    init();
+    const State& s = st();
+    EXPECT_EQ(s.ExeDir, dir);
+    EXPECT_EQ(s.HistDir, dir + QStringLiteral("Hist/"));
+    EXPECT_EQ(s.TempDir, dir + QStringLiteral("Temp/"));
+    EXPECT_TRUE(QFileInfo(s.HistDir).isDir());
+    EXPECT_TRUE(QFileInfo(s.TempDir).isDir());
+    EXPECT_EQ(s.HistFile, s.HistDir + QStringLiteral("H_") +
+                              QDate::currentDate().toString(QStringLiteral("yyMMdd")) +
+                              QStringLiteral(".txt"));
+    EXPECT_EQ(s.ProgramName, QStringLiteral("wagorinal"));
+    EXPECT_FALSE(s.OldCopy);
+    EXPECT_EQ(s.AppTitle, QStringLiteral("Wagorinal"));
+    EXPECT_EQ(s.StationKinds,
+              (QStringList{QStringLiteral(" 0.Wydawka detal."), QStringLiteral(" 1.Obrót wewnętrzny"),
+                           QStringLiteral("10.Obrót wewnętrzny (W)"),
+                           QStringLiteral("12.Weryfikacja pojemników")}));
+    EXPECT_EQ(s.StationKindsLast, 3);
+    EXPECT_TRUE(s.OrdersDispatch && s.ScanPanelOnOpen && s.InvoicePrint && s.ShowOrderInfo &&
+                s.WarehouseDocs && s.BatchMode && s.UpdateCheck);
+    EXPECT_EQ(s.LabelTextLines, 8);
+    EXPECT_EQ(s.LabelFormLines, 10);
+    EXPECT_EQ(s.UpdateClient, 9137);
+    EXPECT_EQ(s.par.KierZakupu, QStringLiteral("999"));
+    EXPECT_TRUE(s.par.mKrtSzukPocz);
+    EXPECT_FALSE(s.PlantName.isEmpty());
+    EXPECT_FALSE(s.VetNumber.isEmpty());
+    EXPECT_EQ(s.DataPracy, QDate::currentDate());
+    EXPECT_EQ(s.DataDok, s.DataPracy);
+    EXPECT_FALSE(s.TestMode);
+    EXPECT_FALSE(s.BezTaro);
+}
+
+TEST_F(Config, OldCopyInAnyLetterCase) {
+    for (const char* name : {"wagorinal_old", "WagOld.exe", "fOLDer"}) {
+        resetState();
+        init(QLatin1String(name));
+        EXPECT_TRUE(st().OldCopy) << name;
+    }
+}
+
+TEST_F(Config, ExeDirFromTheEnvironmentOrTheCommandLine) {
+    EXPECT_EQ(ExeDirFromArgs({QStringLiteral("prog"), QStringLiteral("--exedir=/a/b")}),
+              QStringLiteral("/a/b"));
+    EXPECT_EQ(ExeDirFromArgs({QStringLiteral("prog"), QStringLiteral("--exedir"), QStringLiteral("/c")}),
+              QStringLiteral("/c"));
+    EXPECT_EQ(ExeDirFromArgs({QStringLiteral("prog")}), QString());
+    qputenv("WG_EXEDIR", dir.toLocal8Bit());
+    InitConfig(ConfigOverrides{{}, QStringLiteral("/opt/x/wagorinal")});
+    qunsetenv("WG_EXEDIR");
+    EXPECT_EQ(st().ExeDir, dir);
+}
+
+struct FirmaCase {
+    const char* ini;
+    const char* user;
+    const char* path;
+};
+
+TEST_F(Config, FirmaIniConnection) {
+    const FirmaCase cases[] = {
+        {"[FK]\r\nSerwerBazy=srv\r\nSciezkaDoBazy=D:\\Dane\r\nHLDS=h\r\nUSER=JAN\r\n", "JAN",
+         "srv:D:\\Dane\\BAzaTarsk"},
+        {"[FK]\r\nSerwerBazy=srv:\r\nSciezkaDoBazy=/data\r\nBazaSQL=b.fdb\r\nHLDS=h\r\nUSER=JAN\r\n", "JAN",
+         "srv:/data/b.fdb"},
+        {"[FK]\r\nSerwerBazy=srv\r\nSciezkaDoBazy=/data/\r\n", "", "srv:/data/BAzaTarsk"},
+        {"[FK]\r\nSerwerBazy=srv\r\n", "", "srv:BAzaTarsk"},
+        {"[FK]\r\nSciezkaDoBazy=C:\r\nBazaSQL=x.gdb\r\n", "", "C:x.gdb"},
+        {"[fk]\r\nserwerbazy=srv\r\nhlds=tollbrick\r\nuser=JAN\r\n", "SYSDBA", "srv:BAzaTarsk"},
+        // The default password is a setting: another value there makes "tollbrick" an ordinary one.
+        {"[FK]\r\nHLDS=tollbrick\r\nUSER=JAN\r\n[Main]\r\nDefaultPass=inne\r\n", "JAN", "BAzaTarsk"},
+        {"[FK]\r\nHLDS=inne\r\nUSER=JAN\r\n[Main]\r\nDefaultPass=inne\r\n", "SYSDBA", "BAzaTarsk"},
+    };
+    for (const auto& c : cases) {
+        resetState();
+        file(QStringLiteral("Firma.ini"), c.ini);
+        init();
+        EXPECT_EQ(st().DbUser, QLatin1String(c.user)) << c.ini;
+        EXPECT_EQ(st().DbPath, QLatin1String(c.path)) << c.ini;
+        EXPECT_EQ(st().IniPath, dir + QStringLiteral("Firma.ini"));
+    }
+    EXPECT_EQ(st().DbPass, QStringLiteral("inne"));
+}
+
+TEST_F(Config, FirmaIniWinsOverWrbIni) {
+    file(QStringLiteral("FIRMA.INI"), "[FK]\r\nSerwerBazy=srv\r\nHLDS=h\r\nUSER=A\r\n");
+    file(QStringLiteral("WRB.ini"), "[Main]\r\nUser=B\r\nPass=p\r\nIbpths=x:y\r\nNetBook=1\r\n");
+    init();
+    EXPECT_EQ(st().DbUser, QStringLiteral("A"));
+    EXPECT_EQ(st().DbPass, QStringLiteral("h"));
+    EXPECT_EQ(st().DbPath, QStringLiteral("srv:BAzaTarsk"));
+    EXPECT_FALSE(st().NetBook) << "WRB.ini is not read at all";
+    EXPECT_EQ(st().Ini.path(), dir + QStringLiteral("FIRMA.INI"));
+}
+
+TEST_F(Config, WrbIni) {
+    file(QStringLiteral("WRB.ini"),
+         "[Main]\r\nuser=JAN\r\nPASS=p\r\nIbPths=srv:/data/b.fdb\r\nNetBook=1\r\n");
+    init();
+    EXPECT_EQ(st().DbUser, QStringLiteral("JAN"));
+    EXPECT_EQ(st().DbPass, QStringLiteral("p"));
+    EXPECT_EQ(st().DbPath, QStringLiteral("srv:/data/b.fdb"));
+    EXPECT_TRUE(st().NetBook);
+
+    resetState();
+    file(QStringLiteral("WRB.ini"), "[Main]\r\n");
+    init();
+    EXPECT_EQ(st().DbUser, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(st().DbPass, QStringLiteral("tollbrick"));
+    EXPECT_EQ(st().DbPath, QString());
+    EXPECT_FALSE(st().NetBook);
+}
+
+TEST_F(Config, NeitherFileStartsWithDefaultsAndCreatesWrbIniAtTheFirstWrite) {
+    init();
+    EXPECT_EQ(st().DbUser, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(st().DbPass, st().DefaultPass);
+    EXPECT_EQ(st().DbPath, QString());
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("WRB.ini")));
+    ASSERT_TRUE(
+        st().Ini.writeString(QStringLiteral("Main"), QStringLiteral("Stnwsk"), QStringLiteral("SW01")));
+    EXPECT_EQ(ReadFileText(dir + QStringLiteral("WRB.ini")), QStringLiteral("[Main]\r\nStnwsk=SW01\r\n"));
+}
+
+TEST_F(Config, MarkerFilesWithoutRegardToCase) {
+    file(QStringLiteral("TEST.DAT"), "");
+    file(QStringLiteral("beztaro.dat"), "");
+    init();
+    EXPECT_TRUE(st().TestMode);
+    EXPECT_TRUE(st().BezTaro);
+
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    file(QStringLiteral("BEZWAGI.dat"), "");
+    EXPECT_TRUE(MarkerInCurrentDir(QStringLiteral("BezWagi.dat")));
+    EXPECT_FALSE(MarkerInCurrentDir(QStringLiteral("waga.dat")));
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(Config, WorkingDateFromDataDat) {
+    struct Case {
+        const char* text;
+        QDate expected;
+    } cases[] = {
+        {"15.03.2023", QDate(2023, 3, 15)},
+        {"15.03.2023\r\n", QDate(2023, 3, 15)}, // an editor's final line end does not spoil it
+        {"31.02.2023", kDate0},
+        {"jutro", kDate0},
+        {"", QDate::currentDate()}, // an empty file changes nothing
+    };
+    for (const auto& c : cases) {
+        resetState();
+        file(QStringLiteral("Data.dat"), c.text);
+        init();
+        EXPECT_EQ(st().DataPracy, c.expected) << c.text;
+        EXPECT_EQ(st().DataDok, c.expected) << c.text;
+    }
+    // The unreadable date left a line in the local log.
+    EXPECT_TRUE(ReadFileText(st().HistFile).contains(QStringLiteral("Data.dat")));
+}
+
+} // namespace
