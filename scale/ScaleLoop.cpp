@@ -1,0 +1,213 @@
+#include "scale/ScaleLoop.h"
+
+#include "core/Log.h"
+#include "core/State.h"
+#include "scale/SerialLink.h"
+
+#include <QMetaObject>
+
+namespace wg::scale {
+
+ScaleLoop::ScaleLoop(const ScaleSettings& settings, QObject* parent)
+    : QObject(parent), settings_(settings), logSink_([](const QString& t) { WriteLog(t); }) {}
+
+ScaleLoop::~ScaleLoop() {
+    stop();
+}
+
+void ScaleLoop::start() {
+    if (worker_.joinable()) return;
+    quit_ = false;
+    worker_ = std::thread([this] { work(); });
+}
+
+void ScaleLoop::stop() {
+    if (!worker_.joinable()) return;
+    quit_ = true;
+    ++run_;
+    wake();
+    worker_.join();
+}
+
+void ScaleLoop::wake() {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+}
+
+void ScaleLoop::setSettings(const ScaleSettings& s) {
+    std::lock_guard l(mu_);
+    settings_ = s;
+    settingsChanged_ = true;
+    cv_.notify_all();
+}
+
+void ScaleLoop::setFolder(const QString& folder) {
+    std::lock_guard l(mu_);
+    folder_ = folder;
+    settingsChanged_ = true;
+}
+
+void ScaleLoop::post(std::function<void()> f) {
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+void ScaleLoop::publish(const Reading& r, quint64 run, bool off) {
+    QString text;
+    {
+        std::lock_guard l(mu_);
+        if (!off) text = DisplayText(r.weight, settings_);
+    }
+    post([this, r, run, off, text] {
+        if (run != run_ || quit_) return; // a reading of an earlier run
+        lastWeight_ = r.weight;
+        lastStable_ = r.complete && r.stable;
+        emit reading(r.weight, lastStable_, text, run);
+        if (off) {
+            const QString msg = QStringLiteral("Blad portu wagi ") + QString::number(r.error.code) +
+                                QStringLiteral(" : ") + r.error.text;
+            emit readingSwitched(false);
+            emit portError(msg);
+        }
+    });
+}
+
+void ScaleLoop::work() {
+    ScaleSettings s;
+    QString folder;
+    {
+        std::lock_guard l(mu_);
+        s = settings_;
+        folder = folder_;
+        settingsChanged_ = false;
+    }
+    auto interrupted = [this] { return quit_.load() || st().StopRequested.load(); };
+    SerialLink link(s.devicePath(), s.baud());
+    link.setInterrupt(interrupted);
+    RealClock clock(interrupted);
+    ScaleDevice dev(link, clock, s);
+    dev.setFolder(folder);
+    dev.setInterrupt([this] { return quit_.load(); });
+    dev.setLogSink([this](const QString& t) {
+        post([this, t] {
+            if (logSink_) logSink_(t);
+        });
+    });
+
+    while (!quit_) {
+        std::function<void(ScaleDevice*)> jobFn;
+        {
+            std::lock_guard l(mu_);
+            if (settingsChanged_) {
+                s = settings_;
+                settingsChanged_ = false;
+                link.setDevice(s.devicePath(), s.baud());
+                dev.setSettings(s);
+                dev.setFolder(folder_);
+            }
+            if (!jobs_.empty()) {
+                jobFn = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+        }
+        if (jobFn) {
+            jobFn(&dev);
+            continue;
+        }
+        const quint64 run = run_;
+        const CycleResult c = dev.cycle();
+        if (c.switchedOn) {
+            ++run_;
+            post([this] { emit readingSwitched(true); });
+        }
+        if (!c.idle) {
+            publish(c.reading, c.switchedOn ? run_.load() : run, c.reading.portError);
+            continue;
+        }
+        if (!st().AktywnaWaga && link.isOpen()) link.close();
+        // Idle: wait for a job, a change of settings, reading switched on, or the end.
+        std::unique_lock l(mu_);
+        cv_.wait_for(l, std::chrono::milliseconds(50),
+                     [this] { return quit_ || !jobs_.empty() || settingsChanged_; });
+    }
+    link.close();
+    std::lock_guard l(mu_);
+    for (auto& j : jobs_)
+        j(nullptr); // fulfils the futures of jobs that will not run
+    jobs_.clear();
+}
+
+template <class T> std::future<T> ScaleLoop::job(std::function<T(ScaleDevice&)> f, T onStop) {
+    auto p = std::make_shared<std::promise<T>>();
+    std::future<T> fut = p->get_future();
+    if (!worker_.joinable() || quit_) {
+        p->set_value(onStop);
+        return fut;
+    }
+    std::lock_guard l(mu_);
+    jobs_.push_back([p, f, onStop](ScaleDevice* d) { p->set_value(d ? f(*d) : onStop); });
+    cv_.notify_all();
+    return fut;
+}
+
+std::future<bool> ScaleLoop::tare() {
+    if (st().BezTaro) {
+        std::promise<bool> p;
+        p.set_value(true);
+        return p.get_future();
+    }
+    return job<bool>([](ScaleDevice& d) { return d.tare(); }, false);
+}
+std::future<bool> ScaleLoop::zero() {
+    return job<bool>([](ScaleDevice& d) { return d.zero(); }, false);
+}
+std::future<Reading> ScaleLoop::directRead() {
+    return job<Reading>([](ScaleDevice& d) { return d.directRead(); }, Reading{});
+}
+std::future<bool> ScaleLoop::stableReading(double displayed) {
+    return job<bool>([displayed](ScaleDevice& d) { return d.stableReading(displayed); }, false);
+}
+
+double ScaleLoop::OdczytWagi() {
+    SetTraceRoutine(QStringLiteral("OdczytWagi"));
+    return directRead().get().weight;
+}
+
+bool ScaleLoop::ScaleAvailable() const {
+    std::lock_guard l(const_cast<std::mutex&>(mu_));
+    return !NoScaleMarker(folder_);
+}
+
+void ScaleLoop::StartReading() {
+    st().AktywnaWaga = true;
+    st().BezWagi = false;
+    ++run_;
+    wake();
+    emit readingSwitched(true);
+}
+
+void ScaleLoop::StopReading() {
+    st().AktywnaWaga = false;
+    st().BezWagi = true;
+    ++run_;
+    wake();
+    emit readingSwitched(false);
+}
+
+bool ScaleLoop::ToggleReading() {
+    State& w = st();
+    if (!ScaleAvailable()) {
+        emit readingSwitched(false);
+        return false;
+    }
+    if (w.BezWagi) {
+        w.BezWagi = false;
+        StartReading();
+        w.BezWagi = !w.AktywnaWaga;
+    } else {
+        w.BezWagi = true;
+        StopReading();
+    }
+    return !w.BezWagi;
+}
+
+} // namespace wg::scale

@@ -1,0 +1,98 @@
+#pragma once
+// The reading loop: a worker thread owns the serial port and reads the scale back to back while
+// reading is on; each reading reaches the user-interface thread as the queued signal `reading`.
+// Tare, zero, the direct reading and the stability test are jobs that the worker runs between
+// two cycles. Everything except the signals' slots is called from the user-interface thread.
+//
+// The scale trace and port errors are written to the local log (WriteLog) on the user-interface
+// thread: the worker hands its log lines over as queued calls.
+#include "scale/Scale.h"
+
+#include <QObject>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace wg::scale {
+
+class ScaleLoop : public QObject {
+    Q_OBJECT
+public:
+    explicit ScaleLoop(const ScaleSettings& settings, QObject* parent = nullptr);
+    ~ScaleLoop() override; // stops the worker
+
+    // Starts the worker (the loop is created running).
+    void start();
+    // Ends the worker; returns when it has ended (within a few milliseconds of any wait).
+    void stop();
+    bool running() const { return worker_.joinable(); }
+
+    // New settings, taken by the worker before its next cycle.
+    void setSettings(const ScaleSettings& s);
+    // Folder of the marker files ("waga.dat", ...); "." by default.
+    void setFolder(const QString& folder);
+    // Where log lines go (on the user-interface thread); WriteLog by default.
+    void setLogSink(std::function<void(const QString&)> sink) { logSink_ = std::move(sink); }
+
+    // The identity of the current run: it changes whenever reading is switched on or off and
+    // when the loop stops; readings of an earlier run are dropped.
+    quint64 run() const { return run_; }
+
+    // "BezWagi.dat" absent.
+    bool ScaleAvailable() const;
+    void StartReading();
+    void StopReading();
+    // The station's "Waga" button: switches reading over; returns whether reading is now on.
+    bool ToggleReading();
+
+    // Jobs on the worker. The futures are always fulfilled, also when the loop stops.
+    std::future<bool> tare();
+    std::future<bool> zero();
+    std::future<Reading> directRead();
+    std::future<bool> stableReading(double displayed);
+
+    // Blocking forms for the stations (the worker never waits for this thread).
+    bool ScaleTare() { return tare().get(); }
+    bool ScaleZero() { return zero().get(); }
+    double OdczytWagi();
+    bool StableReading(double displayed) { return stableReading(displayed).get(); }
+
+    // The last published reading (0 and not stable when none).
+    double LastWeight() const { return lastWeight_; }
+    bool ScaleStable() const { return lastStable_; }
+
+signals:
+    // A reading of the current run: the weight (kg), the stable flag, the display text
+    // (three blanks and the weight in the station's format; empty when reading went off).
+    void reading(double weight, bool stable, const QString& text, quint64 run);
+    // Reading went on or off (a station's start request, a port error, the toggle).
+    void readingSwitched(bool on);
+    // A port error stopped reading; the text is what was logged.
+    void portError(const QString& message);
+
+private:
+    void work();
+    void post(std::function<void()> f);
+    void publish(const Reading& r, quint64 run, bool off);
+    void wake();
+    template <class T> std::future<T> job(std::function<T(ScaleDevice&)> f, T onStop);
+
+    std::thread worker_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<std::function<void(ScaleDevice*)>> jobs_;
+    ScaleSettings settings_;
+    bool settingsChanged_ = false;
+    QString folder_ = QStringLiteral(".");
+    std::atomic<bool> quit_{false};
+    std::atomic<quint64> run_{1};
+    std::function<void(const QString&)> logSink_;
+    double lastWeight_ = 0;
+    bool lastStable_ = false;
+};
+
+} // namespace wg::scale

@@ -1,0 +1,282 @@
+// The reading cycle, the direct reading, tare, zero and the stability test on a scripted link.
+#include "core/State.h"
+#include "scale/Scale.h"
+#include "support/TempDir.h"
+#include "tests/scale/Virtual.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace wg;
+using namespace wg::scale;
+
+namespace {
+
+class Device : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetState();
+        setScaleTrace(false);
+        dir = test::makeTempDir(QStringLiteral("scale"));
+        dev.setFolder(dir);
+        dev.setLogSink([this](const QString& t) { logs << t; });
+        st().AktywnaWaga = true;
+        st().BezWagi = false;
+    }
+    void TearDown() override { test::removeTempDir(dir); }
+    void file(const char* name, const QByteArray& text) {
+        QFile f(dir + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void use(int protocol) {
+        s.protocol = protocol;
+        dev.setSettings(s);
+        indicator = std::make_unique<sim::Indicator>(protocol);
+        link.indicator = indicator.get();
+    }
+    int requests(const QByteArray& req) const { return int(link.writes.count(req)); }
+
+    QString dir;
+    test::VirtualClock clock;
+    test::ScriptedLink link{clock};
+    ScaleSettings s;
+    ScaleDevice dev{link, clock, s};
+    std::unique_ptr<sim::Indicator> indicator;
+    QStringList logs;
+};
+
+TEST_F(Device, TareSendsExactlyTheProtocolsCommand) {
+    const struct {
+        int protocol;
+        bool done;
+        QByteArray written;
+    } cases[] = {{1, true, "T\r\n"}, {2, true, "T\r\n"}, {3, true, "T\r\n"},
+                 {4, false, ""},     {5, false, ""},     {6, true, "<T>"},
+                 {7, false, ""},     {8, false, ""},     {9, true, "ST\r\n"}};
+    for (const auto& c : cases) {
+        link.written.clear();
+        use(c.protocol);
+        EXPECT_EQ(dev.tare(), c.done) << c.protocol;
+        EXPECT_EQ(link.written, c.written) << c.protocol;
+        // Reading that was on is on again.
+        EXPECT_TRUE(st().AktywnaWaga);
+        EXPECT_FALSE(st().BezWagi);
+    }
+    // The protocols without a tare command say so in the log.
+    EXPECT_EQ(logs.filter(QStringLiteral("nie ma polecenia tarowania")).size(), 4);
+}
+
+TEST_F(Device, TareThatCannotReachTheScaleIsNotDone) {
+    link.openFails = true;
+    use(1);
+    EXPECT_FALSE(dev.tare());
+    EXPECT_EQ(link.opens, 3); // three attempts
+    ASSERT_EQ(logs.size(), 3);
+    EXPECT_EQ(logs[0], QStringLiteral("RSend T  4 : Input/output error"));
+    for (int p : {6, 9}) {
+        logs.clear();
+        use(p);
+        EXPECT_FALSE(dev.tare()) << p;
+        EXPECT_EQ(logs.size(), 1) << p;
+    }
+}
+
+TEST_F(Device, TareSkippedWithBezTaro) {
+    st().BezTaro = true;
+    use(1);
+    EXPECT_TRUE(dev.tare());
+    EXPECT_TRUE(link.written.isEmpty());
+}
+
+TEST_F(Device, ZeroOnlyForProtocolsOneAndTwo) {
+    for (int p = 1; p <= 9; ++p) {
+        link.written.clear();
+        use(p);
+        EXPECT_TRUE(dev.zero()) << p;
+        EXPECT_EQ(link.written, p <= 2 ? QByteArray("Z\r\n") : QByteArray()) << p;
+        EXPECT_TRUE(st().AktywnaWaga);
+    }
+    st().BezWagi = true;
+    st().AktywnaWaga = false;
+    use(1);
+    EXPECT_TRUE(dev.zero());
+    EXPECT_TRUE(st().BezWagi); // reading that was off stays off
+}
+
+TEST_F(Device, CycleReadsTheScaleOnlyWhileReadingIsOn) {
+    use(1);
+    indicator->setWeight(3.5);
+    CycleResult c = dev.cycle();
+    EXPECT_FALSE(c.idle);
+    EXPECT_DOUBLE_EQ(c.reading.weight, 3.5);
+    for (auto flag : {&State::BezWagi, &State::trybSkanowania, &State::StopRequested}) {
+        resetState();
+        st().AktywnaWaga = true;
+        (st().*flag) = true;
+        link.writes.clear();
+        EXPECT_TRUE(dev.cycle().idle);
+        EXPECT_TRUE(link.writes.isEmpty());
+    }
+}
+
+TEST_F(Device, StartRequestSwitchesReadingOn) {
+    st().AktywnaWaga = false;
+    st().BezWagi = true;
+    use(1);
+    EXPECT_TRUE(dev.cycle().idle);
+    requestStart();
+    const CycleResult c = dev.cycle();
+    EXPECT_TRUE(c.switchedOn);
+    EXPECT_FALSE(c.idle);
+    EXPECT_TRUE(st().AktywnaWaga);
+    EXPECT_FALSE(dev.cycle().switchedOn); // the request is taken once
+}
+
+TEST_F(Device, WeightFileIsReadInsteadOfThePort) {
+    use(1);
+    file("waga.dat", "12,5");
+    CycleResult c = dev.cycle();
+    EXPECT_TRUE(c.fromFile);
+    EXPECT_DOUBLE_EQ(c.reading.weight, 12.5);
+    EXPECT_EQ(link.opens, 0);
+    file("waga.dat", "");
+    EXPECT_DOUBLE_EQ(dev.cycle().reading.weight, -1);
+    EXPECT_DOUBLE_EQ(dev.directRead().weight, -1);
+    EXPECT_EQ(link.opens, 0);
+}
+
+TEST_F(Device, TestFilesOfWptAndAxisBa) {
+    file("waga.tst", "  15.25 kg");
+    use(4);
+    EXPECT_DOUBLE_EQ(dev.cycle().reading.weight, 15.25);
+    file("wagaBA.dat", "    -2.750 kg\r\n");
+    use(9);
+    EXPECT_DOUBLE_EQ(dev.cycle().reading.weight, -2.75);
+    EXPECT_EQ(link.opens, 0);
+}
+
+TEST_F(Device, PortErrorStopsReadingAndIsLoggedWithCodeAndText) {
+    use(1);
+    s.device = QStringLiteral("/dev/ttyTEST");
+    dev.setSettings(s);
+    link.failAtUs = 0;
+    const CycleResult c = dev.cycle();
+    EXPECT_TRUE(c.reading.portError);
+    EXPECT_FALSE(st().AktywnaWaga);
+    EXPECT_FALSE(link.isOpen());
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0], QStringLiteral("Blad portu wagi /dev/ttyTEST  4 : Input/output error"));
+    EXPECT_TRUE(dev.cycle().idle); // nothing more is read until reading is switched on again
+}
+
+TEST_F(Device, UnknownProtocolIsLoggedOnce) {
+    use(12);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(dev.cycle().reading.complete);
+    EXPECT_EQ(logs, QStringList{QStringLiteral("Nieznany protokol wagi 12")});
+    EXPECT_TRUE(link.writes.isEmpty());
+}
+
+TEST_F(Device, TraceLinesOnlyWithTheTraceOn) {
+    use(2);
+    dev.cycle();
+    EXPECT_TRUE(logs.isEmpty());
+    setScaleTrace(true);
+    dev.cycle();
+    st().BezWagi = true;
+    dev.cycle();
+    dev.cycle();
+    setScaleTrace(false);
+    EXPECT_EQ(logs.filter(QStringLiteral("WagaAxis1:")).size(), 2);
+    EXPECT_EQ(
+        logs.filter(QStringLiteral("Odczyt wagi exit:  BezWagi=1 AktywnaWaga=1 trybSkanowania=0")).size(), 1);
+}
+
+TEST_F(Device, DirectReadTriesThreeTimesOnlyWhenNothingCame) {
+    use(1);
+    indicator->setFault(sim::Fault::Silence);
+    EXPECT_FALSE(dev.directRead().complete);
+    EXPECT_EQ(requests("S\r\n"), 3);
+    link.writes.clear();
+    indicator->setFault(sim::Fault::None);
+    indicator->setWeight(0); // an empty scale is a reading
+    EXPECT_TRUE(dev.directRead().complete);
+    EXPECT_EQ(requests("S\r\n"), 1);
+}
+
+TEST_F(Device, SoftwareStabilityTestTakesNMinusOneReadings) {
+    s.softStability = true;
+    s.nrnd = 1;
+    for (int n : {20, 1, 2}) {
+        s.repeat = n;
+        use(1);
+        indicator->setWeight(7.5);
+        link.writes.clear();
+        EXPECT_TRUE(dev.stableReading(7.5)) << n;
+        EXPECT_EQ(requests("S\r\n"), std::max(1, n - 1)) << n;
+        EXPECT_TRUE(st().AktywnaWaga); // reading restored
+        EXPECT_FALSE(st().BezWagi);
+    }
+}
+
+TEST_F(Device, SoftwareStabilityTestStopsAtTheFirstReadingOutside) {
+    s.softStability = true;
+    s.nrnd = 1;
+    s.repeat = 20;
+    use(1);
+    int n = 0;
+    link.indicator = nullptr;
+    link.responder = [&](const QByteArray& req) {
+        if (req != "S\r\n") return QByteArray();
+        indicator->setWeight(++n < 5 ? 7.5 : 7.7);
+        return indicator->feed(req);
+    };
+    EXPECT_FALSE(dev.stableReading(7.5));
+    EXPECT_EQ(n, 5);
+    // Within the tolerance of one unit of the last decimal.
+    n = 0;
+    link.responder = [&](const QByteArray& req) {
+        indicator->setWeight(++n % 2 ? 7.5 : 7.6);
+        return indicator->feed(req);
+    };
+    EXPECT_TRUE(dev.stableReading(7.5));
+}
+
+TEST_F(Device, SilentScaleIsNeverStable) {
+    s.softStability = true;
+    use(1);
+    indicator->setFault(sim::Fault::Silence);
+    EXPECT_FALSE(dev.stableReading(0));
+}
+
+TEST_F(Device, ScaleIndicatorStabilityNeedsAFreshStableReading) {
+    s.scaleStability = true;
+    use(6);
+    indicator->setWeight(3);
+    indicator->setStable(false);
+    EXPECT_FALSE(dev.stableReading(3));
+    indicator->setStable(true);
+    EXPECT_TRUE(dev.stableReading(3));
+    indicator->setFault(sim::Fault::Silence);
+    EXPECT_FALSE(dev.stableReading(3)); // the earlier stable reading does not count
+}
+
+TEST_F(Device, ReadingTextAndPortNames) {
+    s.nrnd = 1;
+    EXPECT_EQ(DisplayText(12.345, s), QStringLiteral("   12.3"));
+    s.stationKind = 9;
+    EXPECT_EQ(DisplayText(12.345, s), QStringLiteral("   12.345"));
+    EXPECT_EQ(MatchBaud(QStringLiteral("19200")), 19200);
+    EXPECT_EQ(MatchBaud(QStringLiteral("9601")), 9600);
+    setPortMap(QStringLiteral("COM3=/dev/ttyUSB0; com4 = /dev/pts/7"));
+    EXPECT_EQ(PortDevice(QStringLiteral("COM3")), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(PortDevice(QStringLiteral("COM4")), QStringLiteral("/dev/pts/7"));
+    EXPECT_EQ(PortDevice(QStringLiteral("COM2")), QStringLiteral("/dev/ttyS1"));
+    setPortMap({});
+    EXPECT_EQ(ProtocolName(6), QStringLiteral("Soehnle"));
+    EXPECT_EQ(ProtocolName(9), QStringLiteral("AxisBA"));
+    EXPECT_TRUE(ProtocolName(10).isEmpty());
+}
+
+} // namespace
