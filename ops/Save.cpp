@@ -1,0 +1,168 @@
+#include "ops/Save.h"
+
+#include "core/Literals.h"
+#include "core/Numbers.h"
+#include "core/Records.h"
+#include "core/State.h"
+#include "db/Query.h"
+#include "ops/Numbering.h"
+#include "warehouse/Movement.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace wg {
+
+namespace {
+
+// A failure that another station caused: the save may succeed when run again.
+bool retryable(const Tdm& db) {
+    return db.LastConflict || db.LastUniqueViolation;
+}
+
+void backoff(int attempt) {
+    // Spread the stations that collided so that they do not meet again at once.
+    const int span = qMin(2 + attempt * 2, 25);
+    QThread::msleep(1 + QRandomGenerator::global()->bounded(span));
+}
+
+} // namespace
+
+template <class F> SaveResult StationOps::repeat(const SaveOptions& o, F once) {
+    SaveResult r;
+    for (int attempt = 1; attempt <= qMax(1, o.maxAttempts); ++attempt) {
+        r.attempts = attempt;
+        r.error.clear();
+        db().LastConflict = db().LastUniqueViolation = false;
+        const Round res = once(r);
+        if (res == Round::Done) {
+            r.ok = true;
+            return r;
+        }
+        if (res == Round::Failed) return r;
+        backoff(attempt);
+    }
+    if (r.error.isEmpty()) r.error = db().LastError;
+    return r;
+}
+
+StationOps::Round StationOps::runOnce(const SaveOptions& o, int package, SaveResult& r) {
+    TRekWaga& w = rw();
+    const QString savedNumber = w.NUMFAK;
+    const int savedPackage = w.NR_PACZKI;
+    db().StartSQLA();
+    bool ok = !db().transactionFailed();
+    if (ok && o.newDocument) {
+        const QString number = DajNrDokum(db(), w, w.RDOK, w.MAGAZYN, st().DataDok);
+        if (number.isEmpty()) {
+            ok = false;
+            r.noPattern = !db().transactionFailed() && db().LastError.isEmpty();
+        } else {
+            r.number = number;
+            w.NR_PACZKI = package;
+        }
+    }
+    ok = ok && !w.NUMFAK.isEmpty() && ZapisWazenia();
+    if (ok && o.wykaz) ok = ZapiszWykazR();
+    ok = ok && ZapiszMaga();
+    bool committed = false;
+    if (ok) {
+        committed = db().EndSQLA(true);
+    } else if (db().inTransaction()) {
+        db().EndSQLA(false);
+    }
+    if (committed) return Round::Done;
+    if (o.newDocument) {
+        // The number and package belong to the lost transaction.
+        w.NUMFAK = savedNumber;
+        w.NR_PACZKI = savedPackage;
+        r.number.clear();
+    }
+    r.error = r.noPattern ? QStringLiteral("Brak wzorca ustalenia numeru dokumentu") : db().LastError;
+    if (!r.noPattern && w.NUMFAK.isEmpty() && r.error.isEmpty())
+        r.error = QStringLiteral("Brak numeru dokumentu");
+    return retryable(db()) ? Round::Retry : Round::Failed;
+}
+
+SaveResult StationOps::ZapiszWazenie(const SaveOptions& o) {
+    int package = rw().NR_PACZKI;
+    if (o.newDocument) {
+        // A package number comes from a generator: drawn once, it is never given to anyone else,
+        // so the rounds of this save keep it.
+        package = dmh().FnrPaczki();
+        if (package <= 0) {
+            SaveResult r;
+            r.attempts = 1;
+            r.error = db().LastError.isEmpty() ? QStringLiteral("Brak numeru paczki") : db().LastError;
+            return r;
+        }
+    }
+    return repeat(o, [&](SaveResult& r) { return runOnce(o, package, r); });
+}
+
+StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
+    TRekWaga& w = rw();
+    db().StartSQLA();
+    if (db().transactionFailed()) {
+        r.error = db().LastError;
+        return retryable(db()) ? Round::Retry : Round::Failed;
+    }
+    try {
+        // The reversed row is locked first: two stations reversing the same weighing at once
+        // meet here, and the second one checks again after the first has committed.
+        const QString lock = QStringLiteral("select klucz from wazenia where klucz=") +
+                             QString::number(klucz) + QStringLiteral(" with lock");
+        if (!db().OpenWrite(lock)) {
+            r.error = db().LastError;
+            return retryable(db()) ? Round::Retry : Round::Failed;
+        }
+        if (!InitQRW(klucz) || w.ILOSC < 0) {
+            db().EndSQLA(false);
+            r.error = QStringLiteral("Storno niedozwolone");
+            return Round::Failed;
+        }
+        const double q = w.ILOSC;
+        const double s = db().ReadFloat(
+            QStringLiteral("ILOSC"),
+            QStringLiteral("select sum(ilosc) as ilosc from Wazenia where numfak=") + Q(w.NUMFAK) +
+                QStringLiteral(" and asort=") + Q(w.ASORT) + QStringLiteral(" and abs(ilosc)=") + FloatLit(q),
+            0);
+        if (RoundTo(2, s - q) < 0) {
+            db().EndSQLA(false);
+            r.error = QStringLiteral("Storno niedozwolone");
+            return Round::Failed;
+        }
+        w.ILOSC = -w.ILOSC;
+        w.SZTUKI = -w.SZTUKI;
+        w.TARA_FOLIA = -w.TARA_FOLIA;
+        w.TARA_POJ = -w.TARA_POJ;
+        UstalTypy(w);
+        // The unit and group of the reversed assortment, from its card.
+        const DataSet card =
+            db().Open(QStringLiteral("select jm,grupa from KARTAS") + QString::number(w.DATA.year()) +
+                      QStringLiteral(" where asort=") + Q(w.ASORT));
+        if (!card.isEmpty()) {
+            w.JM = card.str(QStringLiteral("JM"));
+            w.GRUPA = card.str(QStringLiteral("GRUPA"));
+        }
+    } catch (const fb::Error& e) {
+        db().EndSQLA(false);
+        r.error = e.text();
+        return Round::Failed;
+    }
+    const bool ok = ZapisWazenia() && ZapiszMaga();
+    bool committed = false;
+    if (ok)
+        committed = db().EndSQLA(true);
+    else if (db().inTransaction())
+        db().EndSQLA(false);
+    if (committed) return Round::Done;
+    r.error = db().LastError;
+    return retryable(db()) ? Round::Retry : Round::Failed;
+}
+
+SaveResult StationOps::Storno(qint64 klucz, const SaveOptions& o) {
+    return repeat(o, [&](SaveResult& r) { return stornoOnce(klucz, r); });
+}
+
+} // namespace wg

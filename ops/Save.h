@@ -1,0 +1,49 @@
+#pragma once
+// One station's whole save of a weighing: numbering a new document, the WAZENIA row, the internal
+// turnover list and the warehouse movement with its stock card and register, in one transaction.
+//
+// Every statement's result is checked and so is the commit's; the save counts as done only after
+// a successful commit, and a failed save leaves nothing of itself in any table (the counter
+// included). When a concurrent station held or changed a row (update conflict, lock conflict,
+// deadlock) or inserted the same key first, the transaction is lost and the whole save is run
+// again, a few times, before it is reported as failed.
+#include "ops/Weighing.h"
+
+#include <QString>
+
+namespace wg {
+
+struct SaveOptions {
+    bool newDocument = false; // number a new document (and draw its package number) first
+    bool wykaz = true;        // also remember the combination in the internal turnover list
+    int maxAttempts = 40;     // rounds of the whole save when concurrent stations collide
+};
+
+struct SaveResult {
+    bool ok = false;
+    int attempts = 0;       // rounds run (1 without collisions)
+    QString error;          // the database's text, or the reason the save did not run
+    QString number;         // the document number of a new document
+    bool noPattern = false; // no numbering pattern: "Brak wzorca ustalenia numeru dokumentu"
+};
+
+// The shared weighing operations of one station, with the save sequence of the production
+// stations. The record must be filled (fields, document kind from UstalTypy, unit and group).
+class StationOps : public Tdmu {
+public:
+    using Tdmu::Tdmu;
+
+    SaveResult ZapiszWazenie(const SaveOptions& o = {});
+    // Reverses a stored weighing by recording its negative; refused (false, nothing written)
+    // when the row does not exist, is itself negative, or every equal weighing of the assortment
+    // in the document has been reversed already.
+    SaveResult Storno(qint64 klucz, const SaveOptions& o = {});
+
+private:
+    enum class Round { Done, Failed, Retry };
+    Round runOnce(const SaveOptions& o, int package, SaveResult& r);
+    Round stornoOnce(qint64 klucz, SaveResult& r);
+    template <class F> SaveResult repeat(const SaveOptions& o, F once);
+};
+
+} // namespace wg

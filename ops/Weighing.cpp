@@ -1,0 +1,211 @@
+#include "ops/Weighing.h"
+
+#include "core/Literals.h"
+#include "core/Log.h"
+#include "core/Records.h"
+#include "core/State.h"
+#include "db/Query.h"
+#include "warehouse/Movement.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace wg {
+
+// ------------------------------------------------------------------ record
+
+void InitRW(TRekWaga& rw, const QDate& date) {
+    rw = TRekWaga{};
+    rw.DATA = date;
+    rw.DATA_OBTE = QDate(); // date 0
+    rw.TERMIN_P = date.addDays(10);
+    rw.MAGAZYN = st().par.MMAGAZYN;
+    rw.OPERATOR = st().DbUser;
+    rw.STANOWISKO = st().Stnwsk;
+    rw.NR_TERM = 0;
+    rw.TYPM = 1;
+}
+
+void InitDRW(TRekWaga& rw, const DataSet& q) {
+    auto s = [&](const char* f) { return q.str(QString::fromLatin1(f)); };
+    auto i = [&](const char* f) { return static_cast<int>(q.integer(QString::fromLatin1(f), 0)); };
+    auto n = [&](const char* f) { return q.number(QString::fromLatin1(f), 0); };
+    auto d = [&](const char* f) { return q.date(QString::fromLatin1(f)); };
+    rw.ASORT = s("ASORT");
+    rw.CENA = n("CENA");
+    rw.CZAS = q.stamp(QStringLiteral("CZAS"));
+    rw.DATA = d("DATA");
+    rw.DATA_OBTE = d("DATA_OBTE");
+    rw.DOKAD = s("DOKAD");
+    rw.EAN = s("EAN");
+    rw.EAN_POJ = s("EAN_POJ");
+    rw.EAN_POJ2 = s("EAN_POJ2");
+    rw.ILOSC = n("ILOSC");
+    rw.KOD = i("KOD");
+    rw.KOD_POJ = s("KOD_OP");
+    rw.KOD_POJ = s("KOD_POJ");
+    rw.MAGAZYN = s("MAGAZYN");
+    rw.NR_PACZKI = i("NR_PACZKI");
+    rw.NR_PACZKI_RW = i("NR_PACZKI_RW");
+    rw.NR_RW = s("NR_RW");
+    rw.NR_TATU = s("NR_TATU");
+    rw.NR_TERM = i("NR_TERM");
+    rw.NR_ZAMOW = s("NR_ZAMOW");
+    rw.NR_ZLEC = s("NR_ZLEC");
+    rw.NUMFAK = s("NUMFAK");
+    rw.PARTIA = s("PARTIA");
+    rw.ROBR = i("ROBR");
+    rw.SKAD = s("SKAD");
+    rw.STATUS = i("STATUS");
+    rw.STANOWISKO = s("STANOWISKO");
+    rw.SZTUKI = i("SZTUKI");
+    rw.TARA_FOLIA = n("TARA_FOLIA");
+    rw.TARA_POJ = n("TARA_POJ");
+    rw.TERMIN_P = d("TERMIN_P");
+    rw.TRASA = i("TRASA");
+    rw.TYPM = i("TYPM");
+    rw.UPUST = n("UPUST");
+    rw.OPERATOR = s("OPERATOR");
+    rw.KIERUNEK = rw.DOKAD;
+    if (q.hasField(QStringLiteral("PARTIA_WE"))) rw.PARTIA_WE = s("PARTIA_WE");
+    if (q.hasField(QStringLiteral("DATA_PART"))) rw.DATA_PART = d("DATA_PART");
+}
+
+QDate DataPartii(const QString& partia, const QDate& docDate) {
+    static const QRegularExpression lead(QStringLiteral("^-?\\d+"));
+    const QRegularExpressionMatch m = lead.match(partia.left(3));
+    const int n = m.hasMatch() ? m.captured(0).toInt() : 0;
+    return QDate(docDate.year(), 1, 1).addDays(n);
+}
+
+QString UsunSpacje(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral(" {2,}"));
+    return QString(text).replace(blanks, QStringLiteral(" "));
+}
+
+QString GetWaga(double x) {
+    return QString::number(x, 'f', qMax(1, st().par.NRND));
+}
+QString GetWaga3(double x) {
+    return QString::number(x, 'f', 3);
+}
+QString GetCena(double x) {
+    return QString::number(x, 'f', 2);
+}
+QString GetSztM(double ilosc, int czyKg) {
+    return czyKg == 0 ? QString::number(ilosc, 'f', 0) : QString();
+}
+QString GetWagaM(double x, int czyKg) {
+    return czyKg == 1 ? GetWaga(x) : QString();
+}
+
+bool WeightField(const QString& fieldName) {
+    const QString f = fieldName.toUpper();
+    return f.contains(QLatin1String("KG")) || f.contains(QLatin1String("IL_")) ||
+           f.contains(QLatin1String("ILOSC"));
+}
+
+// ------------------------------------------------------------------ Tdmu
+
+Tdmu::Tdmu(Tdm& db, TRekWaga& rw) : db_(db), rw_(rw), h_(std::make_unique<Tdmh>(db, rw)) {}
+Tdmu::~Tdmu() = default;
+
+Tdmu& Tdmu::main() {
+    static Tdmu m(dm(), st().RekWaga);
+    return m;
+}
+
+bool Tdmu::InitQRW(qint64 klucz) {
+    const DataSet q = db_.Open(QStringLiteral("select * from WAZENIA where klucz=") + QString::number(klucz));
+    if (q.isEmpty()) return false;
+    InitDRW(rw_, q);
+    return true;
+}
+
+QString Tdmu::DajTypM(const QString& code) {
+    return db_
+        .ReadString(QStringLiteral("WSK"),
+                    QStringLiteral("select wsk from kierunki where kierunek=") + Q(code))
+        .trimmed();
+}
+
+void Tdmu::UstalTypy(TRekWaga& r) {
+    r.RDOK.clear();
+    r.WSK_SKAD = DajTypM(r.SKAD);
+    r.WSK_DOKAD = DajTypM(r.DOKAD);
+    r.TYPM = 1;
+    r.PRZESUN = false;
+    const bool mSkad = r.WSK_SKAD == QLatin1String("M"), mDokad = r.WSK_DOKAD == QLatin1String("M");
+    if (mSkad && !mDokad) {
+        r.ROBR = 2;
+        r.MAGAZYN = r.SKAD;
+        r.KIERUNEK = r.DOKAD;
+        r.RDOK = QStringLiteral("RW");
+    } else if (!mSkad && mDokad) {
+        r.ROBR = 1;
+        r.MAGAZYN = r.DOKAD;
+        r.KIERUNEK = r.SKAD;
+        r.RDOK = r.KIERUNEK == st().par.KierZakupu ? QStringLiteral("PZ") : QStringLiteral("PW");
+    } else if (r.WSK_SKAD == r.WSK_DOKAD) {
+        r.PRZESUN = true;
+        r.ROBR = 2;
+        r.MAGAZYN = r.SKAD;
+        r.KIERUNEK = r.DOKAD;
+        if (r.WSK_SKAD == QLatin1String("K")) {
+            r.RDOK = QStringLiteral("PRW");
+            r.TYPM = 0;
+        } else {
+            r.RDOK = QStringLiteral("MM");
+        }
+    }
+}
+
+bool Tdmu::ZapisWazenia() {
+    TRekWaga& r = rw_;
+    r.DATA_PART = DataPartii(r.PARTIA, st().DataDok);
+    const QString sql =
+        QStringLiteral(
+            "insert into wazenia (partia_we,data,kod,trasa,numfak,robr,skad,dokad,nr_paczki,nr_zlec,"
+            "magazyn,nr_zamow,ean,nr_tatu,ean_poj,ean_poj2,asort,sztuki,ilosc,status,kod_op,stanowisko,"
+            "nr_term,operator,czas,kod_poj,tara_folia,tara_poj,cena,upust,termin_p,typM,data_part,partia,"
+            "data_obte,klasae,idw)values(") +
+        QC(r.PARTIA_WE) + DC(r.DATA) + IntLitC(r.KOD) + IntLitC(r.TRASA) + QC(r.NUMFAK) + IntLitC(r.ROBR) +
+        QC(r.SKAD) + QC(r.DOKAD) + IntLitC(r.NR_PACZKI) + QC(r.NR_ZLEC) + QC(r.MAGAZYN) + QC(r.NR_ZAMOW) +
+        QC(r.EAN) + QC(r.NR_TATU) + QC(r.EAN_POJ) + QC(r.EAN_POJ2) + QC(r.ASORT) + IntLitC(r.SZTUKI) +
+        FloatLitC(r.ILOSC) + QStringLiteral("3,") + QC(r.KOD_POJ) + QC(r.STANOWISKO) + IntLitC(r.NR_TERM) +
+        QC(r.OPERATOR) + StampLitC(QDateTime::currentDateTime()) + QC(r.KOD_POJ) + FloatLitC(r.TARA_FOLIA) +
+        FloatLitC(r.TARA_POJ) + FloatLitC(r.CENA) + FloatLitC(r.UPUST) + DC(r.TERMIN_P) + IntLitC(r.TYPM) +
+        DC(r.DATA_PART) + QC(r.PARTIA) + DC(r.DATA_OBTE) + QC(r.KLASAE) + IntLit(r.IDW) + ')';
+    return db_.RunSQL(sql);
+}
+
+bool Tdmu::ZapiszWykazR() {
+    const TRekWaga& r = rw_;
+    const QString where = QStringLiteral(" where STANOWISKO=") + Q(r.STANOWISKO) +
+                          QStringLiteral(" and nr_term=") + IntLit(r.NR_TERM) + QStringLiteral(" and SKAD=") +
+                          Q(r.SKAD) + QStringLiteral(" and DOKAD=") + Q(r.DOKAD) +
+                          QStringLiteral(" and ASORT=") + Q(r.ASORT);
+    if (fazyKnown_.contains(where)) return true;
+    if (db_.Jest(QStringLiteral("select id from asort_fazy") + where)) {
+        fazyKnown_.insert(where);
+        return true;
+    }
+    if (db_.transactionFailed()) return false;
+    return db_.RunSQL(
+        QStringLiteral("insert into asort_fazy (SKAD,DOKAD,ASORT,OPERATOR,STANOWISKO,PARTIA_WE,NR_TERM) "
+                       "values(") +
+        QC(r.SKAD) + QC(r.DOKAD) + QC(r.ASORT) + QC(st().DbUser) + QC(r.STANOWISKO) + QC(r.PARTIA_WE) +
+        IntLit(r.NR_TERM) + ')');
+}
+
+bool Tdmu::ZapiszMaga() {
+    return rw_.RDOK == QLatin1String("PZ") ? h_->ZapiszMagaP() : h_->ZapiszMagaR();
+}
+
+bool Tdmu::PiszDysp(int wsk) {
+    const TRekWaga& r = rw_;
+    return db_.RunSQL(QStringLiteral("execute procedure PBL_PISZ_DY_ZAM ") + QC(r.NR_ZAMOW) + QC(r.MAGAZYN) +
+                      QC(r.ASORT) + DC(r.DATA) + IntLitC(r.KOD) + IntLit(wsk));
+}
+
+} // namespace wg

@@ -1,0 +1,70 @@
+#pragma once
+// Recording weighings: the current weighing record, the document kind of a weighing, the WAZENIA
+// row, the internal turnover list, the warehouse movement and the order disposition.
+//
+// The operations work on one connection and one record, so several stations can run in one
+// process (each with its own `Tdm`); the station windows use `Tdmu::main()`, on the program's
+// connection and the current weighing record of the working state.
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+namespace wg {
+
+class Tdm;
+class Tdmh;
+class DataSet;
+struct TRekWaga;
+
+// Resets the record to its defaults for a document date.
+void InitRW(TRekWaga& rw, const QDate& date);
+// Copies a WAZENIA row (the current row of `q`) into the record.
+void InitDRW(TRekWaga& rw, const DataSet& q);
+// DATA_PART of a weighing: 1 January of the year of `docDate` plus the number in the first three
+// characters of the batch (leading minus sign and digits; none gives 0).
+QDate DataPartii(const QString& partia, const QDate& docDate);
+// Every run of blanks replaced by a single blank.
+QString UsunSpacje(const QString& text);
+// Grid formatting: the station's weight format ("0." and NRND zeros), three decimals, prices.
+QString GetWaga(double x);
+QString GetWaga3(double x);
+QString GetCena(double x);
+QString GetSztM(double ilosc, int czyKg);
+QString GetWagaM(double x, int czyKg);
+// Whether a grid field takes the weight format (its upper-cased name holds KG, IL_ or ILOSC).
+bool WeightField(const QString& fieldName);
+
+class Tdmu {
+public:
+    Tdmu(Tdm& db, TRekWaga& rw);
+    ~Tdmu();
+    // The program's connection and current weighing record.
+    static Tdmu& main();
+
+    // Loads a stored weighing into the record; false when the row does not exist.
+    bool InitQRW(qint64 klucz);
+    // Document kind, ROBR, MAGAZYN, KIERUNEK, TYPM and PRZESUN from SKAD and DOKAD.
+    void UstalTypy(TRekWaga& r);
+    void UstalTypy() { UstalTypy(rw_); }
+    // KIERUNKI.WSK of a direction; empty when none.
+    QString DajTypM(const QString& code);
+
+    bool ZapisWazenia();
+    bool ZapiszWykazR();
+    bool ZapiszMaga();
+    bool PiszDysp(int wsk);
+
+    Tdm& db() { return db_; }
+    TRekWaga& rw() { return rw_; }
+    // The warehouse-document module on the same connection and record.
+    Tdmh& dmh() { return *h_; }
+
+private:
+    Tdm& db_;
+    TRekWaga& rw_;
+    std::unique_ptr<Tdmh> h_;
+    QSet<QString> fazyKnown_; // combinations already stored (rows are never deleted)
+};
+
+} // namespace wg

@@ -1,0 +1,187 @@
+// Transfer documents into the buffer warehouse and package numbers.
+#include "core/Dates.h"
+#include "core/Literals.h"
+#include "core/Records.h"
+#include "core/State.h"
+#include "db/Query.h"
+#include "ops/Numbering.h"
+#include "warehouse/Movement.h"
+
+namespace wg {
+
+int Tdmh::FnrPaczki() {
+    std::optional<DataSet> ds = db_.OpenWrite(QStringLiteral("execute procedure PNEWKLUCZYK"));
+    if (!ds || ds->isEmpty()) return 0;
+    return static_cast<int>(ds->integer(QStringLiteral("NEWID"), 0));
+}
+
+int Tdmh::DajNrPaczki(const QString& mag, const QString& kind, const QString& numfak, const QDate& date) {
+    const QString sql = QStringLiteral("select nr_paczki from ") + QStringLiteral("Maga") +
+                        QString::number(date.year()) + QStringLiteral(" where ") + QStringLiteral("rokmc=") +
+                        Q(YearMonth(date)) + QStringLiteral(" and  MAGAZYN=") + Q(mag) +
+                        QStringLiteral(" and RODZ_DOK=") + Q(kind) + QStringLiteral(" and  NUMFAK=") +
+                        Q(numfak);
+    return db_.ReadInteger(QStringLiteral("NR_PACZKI"), sql, 0);
+}
+
+MagaLine Tdmh::InitMagaMM(const QString& rokmc) const {
+    MagaLine m;
+    m.rodz_dok = QStringLiteral("MM");
+    m.data_dwp = m.data_faktury = m.data_wplywu = m.data_obte = rw_.DATA;
+    m.kod = rw_.KOD;
+    m.operator_ = st().DbUser;
+    m.rokmc = rokmc;
+    m.typm = 1;
+    return m;
+}
+
+bool Tdmh::P_AktuKama(const MagaLine& m, int mode, double issue, double receipt) {
+    const QString year = m.rokmc.left(4);
+    const QString kama = QStringLiteral("KaMa") + year;
+    const DataSet card = db_.Open(QStringLiteral("SELECT GRUPA,JM FROM ") + QStringLiteral("Kartas") + year +
+                                  QStringLiteral(" WHERE ASORT=") + Q(m.asort));
+    const QString grupa = card.isEmpty() ? QString() : card.str(QStringLiteral("GRUPA"));
+    const QString jm = card.isEmpty() ? QString() : card.str(QStringLiteral("JM"));
+    const QString insertHead =
+        QStringLiteral("INSERT INTO ") + kama +
+        QStringLiteral(
+            " (ROKMC,TYPM,MAGAZYN,ASORT,SP,SP2,SP3,PRZYCHODY,ROZCHODY,DATA,CENA,PARTIA,PILOSC2,RILOSC2,"
+            "WART_SP,WART_SP2,WART_PRZ,WART_ROZCH,CENA_SR,PILOSC3,RILOSC3,GRUPA_AS,JM,REZERWACJA) VALUES (");
+    const QString cond = QStringLiteral(" WHERE ROKMC=") + Q(m.rokmc) +
+                         QStringLiteral(" AND TYPM=1 and MAGAZYN=") + Q(m.magazyn) +
+                         QStringLiteral(" and ASORT=") + Q(m.asort);
+    const QString upd = QStringLiteral("UPDATE ") + kama + QStringLiteral(" SET PRZYCHODY=PRZYCHODY+") +
+                        FloatLit(receipt) + QStringLiteral(",ROZCHODY=ROZCHODY+") + FloatLit(issue) + cond;
+    const QString ins = insertHead + QC(m.rokmc) + QStringLiteral("1,") + QC(m.magazyn) + QC(m.asort) +
+                        QStringLiteral("0,0,0,") + FloatLitC(receipt) + FloatLitC(issue) + DC(m.data_dwp) +
+                        FloatLitC(m.cena) + QC(QStringLiteral("P")) + QStringLiteral("0,0,0,0,0,0,0,0,0,") +
+                        QC(grupa) + QC(jm) + QStringLiteral("0)");
+    if (kamaAdd(upd, ins, m.magazyn) == 0) return false;
+    if (mode != 2) return true;
+    const QString cond2 = QStringLiteral(" WHERE ROKMC=") + Q(m.rokmc) +
+                          QStringLiteral(" AND TYPM=2 and MAGAZYN=") + Q(m.magazyn) +
+                          QStringLiteral(" and ASORT=") + Q(m.asort) + QStringLiteral("AND PARTIA=") +
+                          Q(m.partia) + QStringLiteral("AND CENA=") + FloatLit(m.cena);
+    QString upd2 = QStringLiteral("UPDATE ") + kama;
+    if (m.robr == 1)
+        upd2 += QStringLiteral(" set CENA=") + FloatLit(m.cena) + QStringLiteral(",CENA2=") +
+                FloatLit(m.cena) + QStringLiteral(",") + QStringLiteral("PRZYCHODY=PRZYCHODY+") +
+                FloatLit(receipt) + QStringLiteral(",ROZCHODY=ROZCHODY+") + FloatLit(issue);
+    else
+        upd2 += QStringLiteral(" set PRZYCHODY=PRZYCHODY+") + FloatLit(receipt) +
+                QStringLiteral(",ROZCHODY=ROZCHODY+") + FloatLit(issue);
+    upd2 += cond2;
+    const QString ins2 = insertHead + QC(m.rokmc) + QStringLiteral("2,") + QC(m.magazyn) + QC(m.asort) +
+                         QStringLiteral("0,0,0,") + FloatLitC(receipt) + FloatLitC(issue) + DC(m.data_dwp) +
+                         FloatLitC(m.cena) + QC(m.partia) + QStringLiteral("0,0,0,0,0,0,0,0,0,") + QC(grupa) +
+                         QC(jm) + QStringLiteral("0)");
+    return kamaAdd(upd2, ins2, m.magazyn) != 0;
+}
+
+namespace {
+
+struct Side {
+    QString nrDok;
+    int nrPaczki = 0;
+};
+
+} // namespace
+
+bool Tdmh::TworzMM() {
+    const QString magBuf = st().par.MagBuf;
+    const QDate docDate = st().DataDok;
+    const QString rokmc = YearMonth(docDate);
+    const QString maga = QStringLiteral("Maga") + QString::number(docDate.year());
+    const int vpMag = vpartie(rw_.MAGAZYN), vpBuf = vpartie(magBuf);
+    auto where = [&](const QString& mag) {
+        return QStringLiteral(" where rokmc=") + Q(rokmc) + QStringLiteral(" and MAGAZYN=") + Q(mag) +
+               QStringLiteral(" and RODZ_DOK=") + Q(QStringLiteral("MM")) + QStringLiteral(" and KOD=") +
+               IntLit(rw_.KOD) + QStringLiteral(" and NR_ZAMOW=") + Q(rw_.NR_ZAMOW);
+    };
+    // One side: the numbers of an earlier transfer of the order (whose lines and stock-card
+    // effect are removed), or a new number and package.
+    auto side = [&](const QString& mag, int mode, bool issue, Side& out) -> bool {
+        const DataSet old = db_.Open(QStringLiteral(" select * from ") + maga + where(mag));
+        if (old.isEmpty()) {
+            const QString savedNumfak = rw_.NUMFAK;
+            out.nrDok = DajNrDokum(db_, rw_, QStringLiteral("MM"), mag, docDate);
+            rw_.NUMFAK = savedNumfak;
+            if (out.nrDok.isEmpty()) {
+                if (db_.LastError.isEmpty())
+                    db_.LastError = QStringLiteral("Brak wzorca ustalenia numeru dokumentu MM");
+                return false;
+            }
+            out.nrPaczki = FnrPaczki();
+            return out.nrPaczki > 0;
+        }
+        DataSet rows = old;
+        out.nrDok = rows.str(QStringLiteral("NR_DOK"));
+        out.nrPaczki = static_cast<int>(rows.integer(QStringLiteral("NR_PACZKI")));
+        for (rows.first(); !rows.eof(); rows.next()) {
+            MagaLine m = InitMagaMM(rokmc);
+            m.magazyn = mag;
+            m.asort = rows.str(QStringLiteral("ASORT"));
+            m.partia = rows.str(QStringLiteral("PARTIA"));
+            m.cena = rows.number(QStringLiteral("CENA_BRUTTO"));
+            m.robr = issue ? 2 : 1;
+            const double q = rows.number(QStringLiteral("ILOSC"));
+            if (!(issue ? P_AktuKama(m, mode, -q, 0) : P_AktuKama(m, mode, 0, -q))) return false;
+        }
+        return db_.RunSQL(QStringLiteral("delete from ") + maga + where(mag));
+    };
+    try {
+        Side out, in;
+        if (!side(rw_.MAGAZYN, vpMag, true, out)) return false;
+        if (!side(magBuf, vpBuf, false, in)) return false;
+        DataSet w = db_.Open(
+            QStringLiteral(
+                " select w.asort,w.cena,ilosc,w.partia,data_part,partia_we,k.jm,k.grupa from Wazenia w ") +
+            QStringLiteral(" left join ") + QStringLiteral("Kartas") + QString::number(docDate.year()) +
+            QStringLiteral(" k on k.asort=w.asort ") + QStringLiteral(" where NR_ZAMOW=") + Q(rw_.NR_ZAMOW) +
+            QStringLiteral(" and data=") + D(docDate) + QStringLiteral(" and KOD=") + IntLit(rw_.KOD));
+        MagaLine m = InitMagaMM(rokmc);
+        m.nr_zamow = rw_.NR_ZAMOW;
+        for (w.first(); !w.eof(); w.next()) {
+            m.asort = w.str(QStringLiteral("ASORT"));
+            m.partia = w.str(QStringLiteral("PARTIA"));
+            m.partia_we = w.str(QStringLiteral("PARTIA_WE"));
+            m.data_part = w.date(QStringLiteral("DATA_PART"));
+            m.ilosc = w.number(QStringLiteral("ILOSC"));
+            m.jm = w.str(QStringLiteral("JM"));
+            m.grupa_as = w.str(QStringLiteral("GRUPA"));
+            m.cena = w.number(QStringLiteral("CENA"));
+            m.wartosc = m.ilosc * m.cena;
+            m.robr = 2;
+            m.magazyn = rw_.MAGAZYN;
+            m.kierunek = magBuf;
+            m.nr_dok = out.nrDok;
+            m.nr_paczki = out.nrPaczki;
+            if (!AddMaga(m) || !P_AktuKama(m, vpMag, m.ilosc, 0)) return false;
+            m.robr = 1;
+            m.magazyn = magBuf;
+            m.kierunek = rw_.MAGAZYN;
+            m.nr_dok = in.nrDok;
+            m.nr_paczki = in.nrPaczki;
+            if (!AddMaga(m) || !P_AktuKama(m, vpBuf, 0, m.ilosc)) return false;
+        }
+        // The order moves to the buffer warehouse once. A package number 0 names no order (it
+        // would move every row without a package), so those rows are left alone.
+        if (rw_.NR_PACZKI != 0) {
+            for (const char* table : {"dysponent", "zamsprz", "zzamsprz"}) {
+                if (!db_.RunSQL(QStringLiteral("update ") + QLatin1String(table) +
+                                QStringLiteral(" set magazyn=") + Q(magBuf) +
+                                QStringLiteral(" where nr_paczki=") + IntLit(rw_.NR_PACZKI)))
+                    return false;
+            }
+        }
+        return db_.RunSQL(QStringLiteral("update wazenia set magazyn=") + Q(magBuf) +
+                          QStringLiteral(" where DATA=") + D(rw_.DATA) + QStringLiteral(" and NR_ZAMOW=") +
+                          Q(rw_.NR_ZAMOW) + QStringLiteral(" and KOD=") + IntLit(rw_.KOD));
+    } catch (const fb::Error& e) {
+        db_.LastError = e.text();
+        if (db_.inTransaction()) db_.RlbSQLA();
+        return false;
+    }
+}
+
+} // namespace wg
