@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace wg {
 
@@ -79,20 +80,27 @@ void readConnection(State& s) {
     s.IniPath = s.Ini.path();
 }
 
-void readWorkingDate(State& s) {
-    s.DataPracy = QDate::currentDate();
-    const QString dataDat = FindFileNoCase(s.ExeDir, QStringLiteral("Data.dat"));
-    if (dataDat.isEmpty()) return;
+} // namespace
+
+QDate WorkingDateAtStart() {
+    const QString dataDat = FindFileNoCase(st().ExeDir, QStringLiteral("Data.dat"));
+    if (dataDat.isEmpty()) return QDate::currentDate();
     // A final line end (the file was saved by an editor) does not make the date unreadable.
     const QString text = ReadFileText(dataDat).trimmed();
-    if (text.isEmpty()) return;
-    s.DataPracy = DateFromText(text);
-    if (s.DataPracy == kDate0)
+    if (text.isEmpty()) return QDate::currentDate();
+    const QDate d = DateFromText(text);
+    if (d == kDate0)
         WriteLog(QStringLiteral("Data.dat: \"%1\" nie jest datą dd.MM.yyyy - data pracy 30.12.1899")
                      .arg(text.left(40)));
+    return d;
 }
 
-} // namespace
+void FixFormats() {
+    // Numbers without group separators and with "." as the point, whatever the system's settings.
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(c);
+}
 
 void InitConfig(const ConfigOverrides& o) {
     State& s = st();
@@ -117,6 +125,7 @@ void InitConfig(const ConfigOverrides& o) {
     s.TempDir = s.ExeDir + QStringLiteral("Temp/");
     ForceDir(s.TempDir);
 
+    FixFormats();
     readConnection(s);
     s.NetBook = s.Ini.readBool(QStringLiteral("Main"), QStringLiteral("NetBook"), false);
 
@@ -136,7 +145,7 @@ void InitConfig(const ConfigOverrides& o) {
 
     s.TestMode = MarkerInExeDir(QStringLiteral("Test.dat"));
     s.BezTaro = MarkerInExeDir(QStringLiteral("BezTaro.dat"));
-    readWorkingDate(s);
+    s.DataPracy = WorkingDateAtStart();
     s.DataDok = s.DataPracy;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Start-up configuration: folders, configuration file, marker files, build switches, station kinds.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,12 @@ void InitConfig(const ConfigOverrides& o = {});
 inline void InitConfig(const QString& exeDirOverride) {
     InitConfig(ConfigOverrides{exeDirOverride, {}});
 }
+
+// Today, or the date in "Data.dat" of ExeDir when that file has text (date 0 when the text is not a
+// "dd.MM.yyyy" date; a log line says so). Used at start and by the main window's "R" button.
+QDate WorkingDateAtStart();
+// Number formats of the whole run: "." as the point, no group separator, whatever the system says.
+void FixFormats();
 
 // Marker files: their existence switches behaviour. Names are matched without regard to case.
 bool MarkerInExeDir(const QString& name);     // looked up in ExeDir

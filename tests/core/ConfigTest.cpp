@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace wg;
@@ -65,6 +66,7 @@ TEST_F(Config, FoldersAndFixedValues) {
     EXPECT_EQ(s.DataDok, s.DataPracy);
     EXPECT_FALSE(s.TestMode);
     EXPECT_FALSE(s.BezTaro);
+    EXPECT_EQ(QLocale().toString(1234.5), QStringLiteral("1234.5")) << "fixed number format";
 }
 
 TEST_F(Config, OldCopyInAnyLetterCase) {
