@@ -160,6 +160,19 @@ TEST_F(Config, NeitherFileStartsWithDefaultsAndCreatesWrbIniAtTheFirstWrite) {
     EXPECT_EQ(ReadFileText(dir + QStringLiteral("WRB.ini")), QStringLiteral("[Main]\r\nStnwsk=SW01\r\n"));
 }
 
+TEST_F(Config, DamagedFirmaIniGivesDefaultsAndStaysAsItWas) {
+    QByteArray junk;
+    for (int i = 0; i < 2000; ++i)
+        junk += char((i * 37 + 11) % 256);
+    file(QStringLiteral("Firma.ini"), junk);
+    init();
+    EXPECT_EQ(st().DbPath, QStringLiteral("BAzaTarsk"));
+    EXPECT_FALSE(st().NetBook);
+    QFile f(dir + QStringLiteral("Firma.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+}
+
 TEST_F(Config, MarkerFilesWithoutRegardToCase) {
     file(QStringLiteral("TEST.DAT"), "");
     file(QStringLiteral("beztaro.dat"), "");

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -231,6 +232,17 @@ TEST_F(FilesTest, TextInCodePage1250) {
     EXPECT_FALSE(WriteFileText(QStringLiteral("€ ok ☃"), path, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("☃")));
     EXPECT_EQ(ReadFileText(path), text) << "a failed write keeps the old content";
+}
+
+TEST_F(FilesTest, FileStamp) {
+    EXPECT_EQ(FileStamp(dir + QStringLiteral("brak")), QString());
+    WriteFileText(QStringLiteral("x"), dir + QStringLiteral("f"));
+    const QString stamp = FileStamp(dir + QStringLiteral("f"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(stamp)
+                    .hasMatch())
+        << stamp.toStdString();
+    EXPECT_TRUE(stamp.startsWith(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
 }
 
 TEST_F(FilesTest, FindFileWithoutRegardToCase) {
