@@ -1,0 +1,52 @@
+#pragma once
+// A deterministic demo plant in the trade program's test database (the objects of TradeDb.h must
+// exist for the year of `today` and the year before, and hold no data yet).
+//
+// What it writes: warehouses (cold store, cured-meat store with batch rows on its stock card,
+// frozen store, dispatch buffer), production departments, registers, units, groups, assortments
+// sold by weight and by the piece, container kinds, customers in several price categories and
+// countries, customers' own assortment names and barcodes, routes, users, label definitions,
+// processing orders, number patterns (KIERUNKI, PARAMETRY) and the counters they reached
+// (LICZNIKDOK), the plant's own settings in PARAMETRY section WRB, a history of internal turnover
+// and dispatch (weighings, movement lines, registers, stock cards, past orders with their dispatch
+// rows) and today's orders with their lines and dispatch rows, not yet weighed.
+//
+// Every value comes from a fixed-seed generator and `today`: the same options give the same data.
+#include "db/Firebird.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <map>
+
+namespace wg::trade {
+
+struct DemoOptions {
+    QDate today = QDate::currentDate();
+    // Weighings of history over the past year (each with its movement line). 0: a small plant with
+    // a week of history (about a thousand weighings).
+    qint64 size = 0;
+    quint64 seed = 20240517;
+};
+
+struct DemoSummary {
+    bool ok = false;
+    QString error;
+    std::map<QString, qint64> rows; // table -> rows written
+    quint64 checksum = 0;           // over every value written, in order
+    qint64 total() const;
+};
+
+DemoSummary generateDemo(fb::Attachment& db, const DemoOptions& options,
+                         const std::function<void(const QString&)>& progress = {});
+
+// The codes the demo plant uses, for tests and tools.
+namespace demo {
+inline const char* kColdStore = "01";  // main warehouse, dispatch from here
+inline const char* kCuredStore = "02"; // keeps batch rows on its stock card (VPARTIE 2)
+inline const char* kBuffer = "BUF";    // dispatch buffer warehouse
+inline const char* kCutting = "R10";   // production department: cutting
+inline const char* kSausages = "R20";  // production department: cured meats
+} // namespace demo
+
+} // namespace wg::trade
