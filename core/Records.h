@@ -21,7 +21,8 @@ struct TRekWaga {
     int KOD = 0;
     QString KOD_POJ; // written to both KOD_POJ and KOD_OP
     QString MAGAZYN;
-    QString MAGWYD; // issuing warehouse of the assortment at dispatch
+    QString MAGWYD;  // issuing warehouse of the assortment at dispatch
+    QString MAGPART; // the warehouse whose batches are meant
     int NR_PACZKI = 0, NR_PACZKI_RW = 0;
     QString NR_RW, NR_TATU;
     int NR_TERM = 0;
