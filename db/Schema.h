@@ -31,6 +31,7 @@ public:
     bool JestGenerator(const QString& name);
     bool JestIndeks(const QString& table, const QString& index);
     bool JestRola(const QString& role);
+    bool JestWyjatek(const QString& name);
     // Whether `grantee` holds every privilege of `privileges` ("SIUDR" for ALL, "X" for EXECUTE)
     // on `object`; with grant option when asked.
     bool MaPrawa(const QString& grantee, const QString& object, const QString& privileges, bool grantOption);
@@ -44,6 +45,10 @@ public:
     int DopiszTabele(const QString& table);
     bool DopiszGenerator(const QString& name);
     bool DopiszTrigger(const QString& name);
+    // Creates an exception of the catalogue (entry of the same name) when missing.
+    bool DopiszWyjatek(const QString& name);
+    // GRANT USAGE ON GENERATOR ... TO ADMINISTRATOR, unless already held.
+    bool GrantUsage(const QString& generator);
     // Adds to an existing table the columns of its catalogue definition that it lacks.
     bool DopiszPola(const QString& entry, QString table = {});
     // Structure comparison: adds the columns of `definition` that `table` lacks. Nullable

@@ -61,6 +61,11 @@ bool Schema::DopiszTrigger(const QString& name) {
     return true;
 }
 
+bool Schema::DopiszWyjatek(const QString& name) {
+    if (JestWyjatek(name)) return true;
+    return RunScr(script(name.toUpper()), QStringLiteral("DopiszWyjatek ") + name);
+}
+
 bool Schema::DopiszPola(const QString& entry, QString table) {
     if (table.isEmpty()) {
         if (entry.contains(QLatin1String("_IDX"), Qt::CaseInsensitive)) return true;
@@ -163,6 +168,17 @@ bool Schema::GrantExecute(const QString& procedure) {
               QStringLiteral("GRANT ") + p))
         return false;
     if (dryRun_) planned_.insert(QStringLiteral("GR:") + p + ':' + kAdminRole + QStringLiteral(":X"));
+    return true;
+}
+
+bool Schema::GrantUsage(const QString& generator) {
+    const QString g = generator.trimmed().toUpper();
+    if (MaPrawa(kAdminRole, g, QStringLiteral("G"), false)) return true;
+    if (!JestRola(kAdminRole)) return false;
+    if (!exec(QStringLiteral("GRANT USAGE ON GENERATOR ") + g + QStringLiteral(" TO ") + kAdminRole,
+              QStringLiteral("GRANT ") + g))
+        return false;
+    if (dryRun_) planned_.insert(QStringLiteral("GR:") + g + ':' + kAdminRole + QStringLiteral(":G"));
     return true;
 }
 

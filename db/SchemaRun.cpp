@@ -27,7 +27,7 @@ const QRegularExpression& reObject() {
     static const QRegularExpression re(
         QStringLiteral("^\\s*(?:CREATE\\s+OR\\s+ALTER|CREATE|ALTER|RECREATE)\\s+(?:UNIQUE\\s+)?(?:ASC\\w*\\s+"
                        "|DESC\\w*\\s+)?"
-                       "(INDEX|GENERATOR|SEQUENCE|TRIGGER|PROCEDURE)\\s+(\\w+)"),
+                       "(INDEX|GENERATOR|SEQUENCE|TRIGGER|PROCEDURE|EXCEPTION)\\s+(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -53,6 +53,7 @@ void Schema::notePlanned(const QString& sql) {
         const QString prefix = kind == QLatin1String("INDEX")       ? QStringLiteral("I:")
                                : kind == QLatin1String("TRIGGER")   ? QStringLiteral("TR:")
                                : kind == QLatin1String("PROCEDURE") ? QStringLiteral("P:")
+                               : kind == QLatin1String("EXCEPTION") ? QStringLiteral("E:")
                                                                     : QStringLiteral("G:");
         planned_.insert(prefix + m.captured(2).toUpper());
     }

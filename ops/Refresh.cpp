@@ -158,6 +158,7 @@ bool Refresh::UpdtBaza() {
     step(QStringLiteral("1"), QStringLiteral("1: historia zdarzeń WR_HST"));
     // The trigger of WR_HST draws from G_ID_WR: the generator must exist before the trigger.
     schema_.DopiszGenerator(QStringLiteral("G_ID_WR"));
+    if (roleOk_ && schema_.JestGenerator(QStringLiteral("G_ID_WR"))) schema_.GrantUsage(QStringLiteral("G_ID_WR"));
     if (schema_.JestTabela(QStringLiteral("WR_HST"))) {
         grant(QStringLiteral("WR_HST"));
         schema_.DopiszTrigger(QStringLiteral("T_WR_HST"));

@@ -34,6 +34,7 @@ bool Refresh::TestProcedur() {
     QString trace;
     QStringList missing, outdated;
     const bool admin = isAdministrator();
+    if (admin) schema_.DopiszWyjatek(QStringLiteral("E_WR_TYLKO_ADMIN"));
     int n = 0;
     for (const QString& name : yearIndependent()) {
         if (n > 0) trace += ',';
