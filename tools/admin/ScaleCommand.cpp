@@ -1,0 +1,87 @@
+// wagorinal-admin scale: checks a scale link by hand or from a script.
+//   scale --device PATH --protocol N [--baud B] [--delay MS] [--s20] [--stability] [--count N]
+//         read|watch|tare|zero
+// Prints each reading as "weight=<kg> stable=<0|1>"; "no reading" when no frame came.
+#include "AdminCommand.h"
+
+#include "core/State.h"
+#include "scale/Scale.h"
+#include "scale/SerialLink.h"
+
+#include <csignal>
+
+namespace wg::admin {
+
+namespace {
+
+void onInterrupt(int) {
+    st().StopRequested = true;
+}
+
+QString describe(const scale::Reading& r) {
+    if (r.portError) return QStringLiteral("port error %1: %2").arg(r.error.code).arg(r.error.text);
+    if (!r.complete) return QStringLiteral("no reading");
+    return QStringLiteral("weight=%1 stable=%2").arg(r.weight, 0, 'f', 3).arg(r.stable ? 1 : 0);
+}
+
+int run(const QStringList& args) {
+    const QString action = args.isEmpty() ? QString() : args.last();
+    scale::ScaleSettings s;
+    s.device = option(args, QStringLiteral("--device"));
+    bool ok = false;
+    s.protocol = option(args, QStringLiteral("--protocol")).toInt(&ok);
+    if (s.device.isEmpty() || !ok || s.protocol < 1 || s.protocol > 9 ||
+        !QStringList{"read", "watch", "tare", "zero"}.contains(action)) {
+        err(QStringLiteral(
+            "usage: wagorinal-admin scale --device PATH --protocol 1..9 [--baud B] [--delay MS] "
+            "[--s20] [--stability] [--count N] read|watch|tare|zero"));
+        return 2;
+    }
+    s.baudText = option(args, QStringLiteral("--baud"), QStringLiteral("9600"));
+    s.delayMs = option(args, QStringLiteral("--delay"), QStringLiteral("25")).toInt();
+    s.s20 = flag(args, QStringLiteral("--s20"));
+    s.scaleStability = flag(args, QStringLiteral("--stability"));
+    const int count = option(args, QStringLiteral("--count"), QStringLiteral("0")).toInt();
+
+    State& w = st();
+    w.AktywnaWaga = true;
+    w.BezWagi = false;
+    w.StopRequested = false;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    auto stop = [] { return st().StopRequested.load(); };
+    scale::SerialLink link(s.devicePath(), s.baud());
+    link.setInterrupt(stop);
+    scale::RealClock clock(stop);
+    scale::ScaleDevice dev(link, clock, s);
+    dev.setLogSink([](const QString& t) { err(t); });
+    scale::setScaleTrace(flag(args, QStringLiteral("--trace")));
+
+    if (action == QLatin1String("tare") || action == QLatin1String("zero")) {
+        const bool done = action == QLatin1String("tare") ? dev.tare() : dev.zero();
+        out(done ? QStringLiteral("ok") : QStringLiteral("failed"));
+        return done ? 0 : 1;
+    }
+    if (action == QLatin1String("read")) {
+        const scale::Reading r = dev.directRead();
+        out(describe(r));
+        return r.complete ? 0 : 1;
+    }
+    int n = 0;
+    while (!w.StopRequested && (count <= 0 || n < count)) {
+        const scale::CycleResult c = dev.cycle();
+        if (c.idle) break; // a port error switched reading off
+        out(describe(c.reading));
+        ++n;
+    }
+    link.close();
+    return w.AktywnaWaga ? 0 : 1;
+}
+
+const AdminCommand
+    command("scale", "scale --device PATH --protocol N [--baud B] read|watch|tare|zero   check a scale link",
+            run);
+
+} // namespace
+
+} // namespace wg::admin
