@@ -1,0 +1,13 @@
+// The windows of this build: each station kind's window and the main window's other windows.
+// A station folder's window library adds its registration here, e.g.
+//   registerStationWindow(1, [](QWidget* parent) { return new TurnoverWindow(parent); });
+// Kind 12 (container verification) has no window.
+#include "app/Stations.h"
+
+#include "shell/ui/StationWindows.h"
+
+namespace wg {
+
+void registerWindows() {}
+
+} // namespace wg

@@ -1,0 +1,220 @@
+#include "shell/MainControl.h"
+
+#include "core/Config.h"
+#include "core/Dates.h"
+#include "core/Literals.h"
+#include "core/Log.h"
+#include "core/Notice.h"
+#include "core/State.h"
+#include "core/Station.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "ops/StationParams.h"
+#include "scale/Scale.h"
+#include "shell/Rights.h"
+
+#include <QDir>
+
+namespace wg {
+
+namespace {
+const QString kMain = QStringLiteral("Main");
+const QString kWindow = QStringLiteral("Tmf");
+} // namespace
+
+void MainControl::wait(int ms) {
+    if (processEvents) processEvents(ms);
+}
+
+void MainControl::start() {
+    State& s = st();
+    SetTrace(kWindow, QStringLiteral("FormShow"));
+    scale::setScaleTrace(false);
+    showHistWaga = scale::ScaleTraceMarker(QDir::currentPath());
+    InitParamOg();
+
+    admin = IsAdministrator();
+    batchRights = HasBatchRights();
+    year = QDate::currentDate().year();
+
+    s.Stnwsk = s.Ini.readString(kMain, QStringLiteral("Stnwsk"));
+    stations = InitCmbStnwsk();
+    testPanel = s.TestMode;
+    if (testPanel) {
+        InitZmienne4();
+        fillWarehouses();
+    }
+    if (stations.isEmpty())
+        ShowNotice(
+            QStringLiteral("Brak wykazu stanowisk pracy\r\n Skontaktuj się z administratorem systemu"));
+
+    if (dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 where stnwsk=") + Q(StationKey()))) {
+        label1 = QStringLiteral("Stanowisko wagowe  ") + s.Stnwsk;
+        stations = InitCmbStnwsk();
+        stationIndex = SelectComboByCode(stations, StationKey());
+        s.TypStnwsk = s.Ini.readInteger(kMain, QStringLiteral("TypStnwsk"), -1);
+        FillKinds();
+        afterKindsFilled();
+    } else {
+        ShowNotice(QStringLiteral("Administrator systemu musi skonfigurować stanowisko ważenia"));
+        wazenieEnabled = false;
+    }
+    CheckChoice(false);
+    caption = TitleText();
+}
+
+void MainControl::afterKindsFilled() {
+    wazenieEnabled = !kinds.isEmpty();
+    if (!kinds.isEmpty()) rgRodzajClick(kindIndex);
+}
+
+void MainControl::FillKinds() {
+    State& s = st();
+    kinds.clear();
+    kindIndex = -1;
+    const QStringList configured = InitRdzStnwsk(StationKey());
+    if (configured.isEmpty()) return;
+    kinds = configured;
+    const QString wanted = QString::number(s.TypStnwsk).rightJustified(2, u' ');
+    kindIndex = 0;
+    for (int i = 0; i < kinds.size(); ++i)
+        if (kinds[i].left(2) == wanted) {
+            kindIndex = i;
+            break;
+        }
+    s.RodzajPracy = kinds[kindIndex];
+    s.TypStnwsk = KindCode(s.RodzajPracy);
+}
+
+void MainControl::rgRodzajClick(int index) {
+    State& s = st();
+    if (index < 0 || index >= kinds.size()) return;
+    kindIndex = index;
+    s.RodzajPracy = kinds[index];
+    s.TypStnwsk = KindCode(s.RodzajPracy);
+    printsPage = admin && (s.TypStnwsk == 2 || s.TypStnwsk == 3);
+}
+
+void MainControl::cmbStnwskCloseUp(int index) {
+    State& s = st();
+    if (index < 0 || index >= stations.size()) return;
+    stationIndex = index;
+    s.Stnwsk = stations[index].left(4).trimmed();
+    FillKinds();
+    afterKindsFilled();
+    CheckChoice(false);
+    caption = TitleText();
+}
+
+bool MainControl::CheckChoice(bool full) {
+    State& s = st();
+    SetTraceRoutine(QStringLiteral("CheckChoice"));
+    valid = true;
+    if (full) {
+        QString msg;
+        const QString comboText =
+            stationIndex >= 0 && stationIndex < stations.size() ? stations[stationIndex] : QString();
+        if (stations.isEmpty())
+            msg = QStringLiteral("Nieustalony wykaz stanowisk wagowych");
+        else if ((s.Stnwsk.isEmpty() && comboText.isEmpty()) || kindIndex < 0)
+            msg = QStringLiteral("Nieustalone stanowisko wagowe");
+        else if (!dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 ") + StationWhere()))
+            msg = QStringLiteral("Brak parametrów pracy");
+        else if (!kinds.isEmpty() && s.TypStnwsk == -1)
+            msg = QStringLiteral("Nieustalony rodzaj stanowiska wagowego");
+        if (!msg.isEmpty()) {
+            ShowNotice(msg);
+            valid = false;
+            return false;
+        }
+    }
+    UstalParam();
+    return true;
+}
+
+QString MainControl::dispatchCheck() {
+    Schema schema(dm(), {});
+    QString text;
+    if (!schema.JestTabela(QStringLiteral("DYSPONENT")))
+        text +=
+            QStringLiteral("W bazie nie ma tabeli DYSPONENT\rNależy wykonać odświeżanie tabel w programie "
+                           "handlowym\r\n");
+    const QString year = QString::number(st().DataDok.year()).rightJustified(4, u'0');
+    if (!schema.JestProcedura(QStringLiteral("P_CENNIK") + year))
+        text += QStringLiteral("W bazie nie ma procedury P_CENNIK") + year +
+                QStringLiteral("\rNależy wykonać odświeżanie procedur w programie handlowym");
+    return text;
+}
+
+void MainControl::btnWazenieClick() {
+    State& s = st();
+    SetTrace(kWindow, QStringLiteral("btnWazenieClick"));
+    if (!CheckChoice(true)) return;
+    s.Bindings.clearEntries();
+    const QString savedCaption = caption;
+    if (testPanel) applyOverride();
+
+    s.StopRequested = false;
+    const int kind = s.TypStnwsk;
+    if (KindOpensWindow(kind) && loop) loop->start();
+    const QString title = TitleText();
+    WriteLog(title);
+
+    // Whatever happens while the window is open, the loop is stopped and the caption restored.
+    struct After {
+        MainControl& m;
+        QString caption;
+        ~After() {
+            m.caption = caption;
+            st().StopRequested = true;
+            m.wait(100);
+            if (m.loop && m.loop->running()) m.loop->stop();
+        }
+    } after{*this, savedCaption};
+
+    if (kind == 0) {
+        const QString msg = dispatchCheck();
+        if (!msg.isEmpty()) {
+            if (messageBox) messageBox(msg);
+            return;
+        }
+    }
+    if (KindOpensWindow(kind) && openStation) {
+        caption = title;
+        openStation(kind, title);
+    }
+}
+
+void MainControl::FormClose() {
+    State& s = st();
+    if (!s.Stnwsk.isEmpty()) {
+        if (!s.Ini.writeString(kMain, QStringLiteral("Stnwsk"), s.Stnwsk)) return;
+    }
+    if (s.TypStnwsk != -1) s.Ini.writeInteger(kMain, QStringLiteral("TypStnwsk"), s.TypStnwsk);
+}
+
+void MainControl::beforeParamWindow() {
+    State& s = st();
+    savedStnwsk_ = s.Stnwsk;
+    savedTyp_ = s.TypStnwsk;
+    savedRodzaj_ = s.RodzajPracy;
+    if (!dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 ") + StationWhere())) {
+        s.Stnwsk.clear();
+        s.RodzajPracy.clear();
+        s.TypStnwsk = -1;
+    }
+}
+
+void MainControl::afterParamWindow() {
+    State& s = st();
+    stations = InitCmbStnwsk();
+    if (stations.isEmpty()) return;
+    s.Stnwsk = savedStnwsk_;
+    s.TypStnwsk = savedTyp_;
+    s.RodzajPracy = savedRodzaj_;
+    stationIndex = SelectComboByCode(stations, StationKey());
+    FillKinds();
+    afterKindsFilled();
+}
+
+} // namespace wg

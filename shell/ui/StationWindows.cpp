@@ -1,0 +1,32 @@
+#include "shell/ui/StationWindows.h"
+
+#include <QHash>
+
+namespace wg {
+
+namespace {
+QHash<int, WindowFactory>& stations() {
+    static QHash<int, WindowFactory> t;
+    return t;
+}
+QHash<QString, WindowFactory>& others() {
+    static QHash<QString, WindowFactory> t;
+    return t;
+}
+} // namespace
+
+void registerStationWindow(int kind, WindowFactory factory) {
+    stations().insert(kind, std::move(factory));
+}
+WindowFactory stationWindow(int kind) {
+    return stations().value(kind);
+}
+
+void registerShellWindow(const QString& name, WindowFactory factory) {
+    others().insert(name, std::move(factory));
+}
+WindowFactory shellWindow(const QString& name) {
+    return others().value(name);
+}
+
+} // namespace wg

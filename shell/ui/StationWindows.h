@@ -1,0 +1,32 @@
+#pragma once
+// The station windows by kind of work. Each station registers a factory that creates its window;
+// the main window gives it the caption, places it and shows it modally. A kind without a
+// window (12, container verification) opens none.
+//
+// Other windows the main window opens (station parameters, general parameters, labels, batches)
+// register the same way under their button's name.
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace wg {
+
+using WindowFactory = std::function<QDialog*(QWidget* parent)>;
+
+void registerStationWindow(int kind, WindowFactory factory);
+// The factory of the kind; empty when the kind has no window in this build.
+WindowFactory stationWindow(int kind);
+
+// Names of the main window's other windows.
+inline const QString kParamWindow = QStringLiteral("Parametry stanowisk");
+inline const QString kParamOgWindow = QStringLiteral("Parametry ogólne");
+inline const QString kLabelsWindow = QStringLiteral("Etykiety");
+inline const QString kBatchesWindow = QStringLiteral("Partie");
+inline const QString kBatchCorrWindow = QStringLiteral("Korekty partii");
+
+void registerShellWindow(const QString& name, WindowFactory factory);
+WindowFactory shellWindow(const QString& name);
+
+} // namespace wg
