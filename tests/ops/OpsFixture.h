@@ -1,0 +1,36 @@
+#pragma once
+// A trade database after the program's refresh, with a few directions, assortments and numbering
+// patterns, and a station set up for the internal turnover (SW01, kind 1). Checks of the
+// bookkeeping invariants by SQL.
+#include "support/TradeDb.h"
+
+#include <QStringList>
+
+namespace wg {
+struct TRekWaga;
+}
+
+namespace wg::test {
+
+class OpsDbTest : public TradeDbTest {
+protected:
+    void SetUp() override;
+    trade::State tradeState() const override { return trade::State::Refreshed; }
+
+    // Seeds the directions, assortments and numbering patterns used by the tests.
+    static void seed(Tdm& db, int year);
+    // A weighing of `asort` from `skad` to `dokad` with quantity `ilosc`, ready for UstalTypy.
+    static void fill(TRekWaga& rw, const QString& skad, const QString& dokad, const QString& asort, double ilosc);
+
+    QString y() const { return QString::number(tradeYear()); }
+    double num(const QString& sql);
+};
+
+// The bookkeeping invariants, each violation as a line of text (empty when all hold):
+// every weighing has its movement line(s) and every movement line its weighing; every stock-card
+// row equals the sum of its movements and no key has two rows; one register row per package
+// holding the package's sum; one package per document number and one number per package; the
+// counters together equal the number of documents.
+QStringList checkInvariants(Tdm& db, int year);
+
+} // namespace wg::test

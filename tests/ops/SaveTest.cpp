@@ -1,0 +1,197 @@
+// Whole saves of weighings as a station drives them: new documents, appended weighings,
+// reversals, transfers and purchases, checked by SQL against the bookkeeping invariants.
+#include "ops/OpsFixture.h"
+#include "ops/Save.h"
+
+#include "core/Records.h"
+#include "core/State.h"
+#include "db/Query.h"
+#include "warehouse/Movement.h"
+
+using namespace wg;
+
+namespace {
+
+class SaveTest : public test::OpsDbTest {
+protected:
+    void SetUp() override {
+        OpsDbTest::SetUp();
+        ops = std::make_unique<StationOps>(q, rw);
+    }
+    // A station's save: fields, document kind, then the save (new document or appended).
+    SaveResult save(const QString& skad, const QString& dokad, const QString& asort, double ilosc, bool newDoc) {
+        const QString numfak = rw.NUMFAK;
+        const int package = rw.NR_PACZKI;
+        fill(rw, skad, dokad, asort, ilosc);
+        if (!newDoc) {
+            rw.NUMFAK = numfak;
+            rw.NR_PACZKI = package;
+        }
+        ops->UstalTypy();
+        SaveOptions o;
+        o.newDocument = newDoc;
+        return ops->ZapiszWazenie(o);
+    }
+    void expectInvariants() {
+        const QStringList bad = test::checkInvariants(q, tradeYear());
+        EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
+    }
+    qint64 lastKey() { return q.ReadInteger("K", "select max(klucz) as k from wazenia", 0); }
+
+    TRekWaga rw;
+    std::unique_ptr<StationOps> ops;
+};
+
+} // namespace
+
+TEST_F(SaveTest, DocumentKindFollowsTheKindsOfSourceAndDestination) {
+    const struct {
+        const char *skad, *dokad, *rdok;
+        int robr;
+        const char* magazyn;
+        int typm;
+        bool przesun;
+    } cases[] = {
+        {"M01", "M02", "MM", 2, "M01", 1, true},  {"K01", "K02", "PRW", 2, "K01", 0, true},
+        {"M01", "K01", "RW", 2, "M01", 1, false}, {"999", "M01", "PZ", 1, "M01", 1, false},
+        {"P01", "M02", "PW", 1, "M02", 1, false}, {"P01", "K01", "", 0, "", 1, false},
+    };
+    for (const auto& c : cases) {
+        fill(rw, c.skad, c.dokad, "WOL01", 1);
+        rw.MAGAZYN.clear();
+        ops->UstalTypy();
+        EXPECT_EQ(rw.RDOK, c.rdok) << c.skad << "->" << c.dokad;
+        EXPECT_EQ(rw.ROBR, c.robr) << c.skad << "->" << c.dokad;
+        EXPECT_EQ(rw.MAGAZYN, c.magazyn) << c.skad << "->" << c.dokad;
+        EXPECT_EQ(rw.TYPM, c.typm) << c.skad << "->" << c.dokad;
+        EXPECT_EQ(rw.PRZESUN, c.przesun) << c.skad << "->" << c.dokad;
+    }
+}
+
+TEST_F(SaveTest, IssueDocumentNumbersOnceAndAppendsTheRest) {
+    const SaveResult first = save("M01", "P01", "WOL01", 12.5, true);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_EQ(first.attempts, 1);
+    EXPECT_FALSE(first.number.isEmpty());
+    EXPECT_EQ(rw.NUMFAK, first.number);
+    EXPECT_GT(rw.NR_PACZKI, 0);
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 7.5, false).ok);
+    ASSERT_TRUE(save("M01", "P01", "SWI02", 3, false).ok);
+
+    EXPECT_EQ(count("WAZENIA", "numfak=" + QString("'%1'").arg(first.number)), 3);
+    EXPECT_EQ(count("MAGA" + y(), "rodz_dok='RW' and robr=2 and magazyn='M01' and kierunek='P01'"), 3);
+    // The register keeps one row per package; later weighings add to it.
+    EXPECT_EQ(count("REJMAG"), 1);
+    EXPECT_DOUBLE_EQ(num("select ilosc from rejmag"), 23);
+    // One stock-card row per assortment, holding the issues.
+    EXPECT_DOUBLE_EQ(num("select rozchody from kama" + y() + " where asort='WOL01' and magazyn='M01'"), 20);
+    // The combination list holds each direction pair and assortment once.
+    EXPECT_EQ(count("ASORT_FAZY"), 2);
+    EXPECT_EQ(count("LICZNIKDOK"), 1);
+    expectInvariants();
+}
+
+TEST_F(SaveTest, BookPriceFollowsTheChangeDateAndValuesTheLine) {
+    st().par.cenaewid = "CENA_1";
+    StationOps& o = *ops;
+    const QDate change(tradeYear(), 6, 1);
+    EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 12.5);          // the day of the change: new price
+    EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change.addDays(-1)), 10); // before it: old price
+    st().par.cenaewid = "";
+    EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 0);
+    // A stored column name that is not a price column of the card never reaches the statement.
+    for (const char* bad : {"CENA_9", "CENA_1,rdb$relation_id", "CENA_1 from rdb$database --", "NAZWA"}) {
+        st().par.cenaewid = bad;
+        EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 0) << bad;
+    }
+    st().par.cenaewid = "CENA_1";
+    st().DataDok = change;
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 2, true).ok);
+    EXPECT_DOUBLE_EQ(num("select wartosc from maga" + y()), 25);
+    EXPECT_DOUBLE_EQ(num("select cena_ewid from maga" + y()), 12.5);
+}
+
+TEST_F(SaveTest, TransferBetweenWarehousesWritesBothSides) {
+    ASSERT_TRUE(save("M01", "M02", "WOL01", 10, true).ok);
+    ASSERT_TRUE(save("M01", "M02", "WOL01", 5, false).ok);
+    EXPECT_EQ(count("MAGA" + y(), "robr=2 and magazyn='M01' and kierunek='M02' and rodz_dok='MM'"), 2);
+    EXPECT_EQ(count("MAGA" + y(), "robr=1 and magazyn='M02' and kierunek='M01' and rodz_dok='MM'"), 2);
+    EXPECT_DOUBLE_EQ(num("select rozchody from kama" + y() + " where magazyn='M01'"), 15);
+    EXPECT_DOUBLE_EQ(num("select przychody from kama" + y() + " where magazyn='M02'"), 15);
+    // The record is left as the station filled it.
+    EXPECT_EQ(rw.MAGAZYN, "M01");
+    EXPECT_EQ(rw.ROBR, 2);
+    // Between two directions of another kind: two lines, no stock card, no register.
+    ASSERT_TRUE(save("K02", "K01", "SWI02", 4, true).ok);
+    EXPECT_EQ(count("MAGA" + y(), "rodz_dok='PRW'"), 2);
+    EXPECT_EQ(count("KAMA" + y(), "magazyn in ('K01','K02')"), 0);
+    expectInvariants();
+}
+
+TEST_F(SaveTest, ReceiptsPurchasesAndReversalsKeepTheBooks) {
+    ASSERT_TRUE(save("P01", "M02", "WOL01", 8, true).ok); // PW
+    const qint64 pw = lastKey();
+    ASSERT_TRUE(save("P01", "M02", "WOL01", 8, false).ok);
+    st().par.RejZakupu = 2;
+    ASSERT_TRUE(save("999", "M01", "SWI02", 30, true).ok); // PZ: the purchase register
+    ASSERT_TRUE(save("999", "M01", "SWI02", 20, false).ok);
+    EXPECT_EQ(count("REJZAK"), 1);
+    EXPECT_EQ(count("MAGA" + y(), "rodz_dok='PZ' and fv=1 and rf=1 and typz=1 and rej=2"), 2);
+
+    // Two equal weighings: two reversals allowed, the third refused, a negative row never.
+    ASSERT_TRUE(ops->Storno(pw).ok);
+    const qint64 negative = lastKey();
+    EXPECT_DOUBLE_EQ(num("select ilosc from wazenia where klucz=" + QString::number(negative)), -8);
+    EXPECT_TRUE(ops->Storno(pw).ok);
+    const int rows = count("WAZENIA");
+    EXPECT_FALSE(ops->Storno(pw).ok);
+    EXPECT_FALSE(ops->Storno(negative).ok);
+    EXPECT_EQ(count("WAZENIA"), rows);
+    EXPECT_DOUBLE_EQ(num("select przychody from kama" + y() + " where magazyn='M02'"), 0);
+    expectInvariants();
+}
+
+TEST_F(SaveTest, MissingPatternStopsTheSaveAndLeavesNothing) {
+    exec("update kierunki set wzor='' where kierunek='M01'");
+    const SaveResult r = save("M01", "P01", "WOL01", 1, true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.noPattern);
+    EXPECT_EQ(r.error, "Brak wzorca ustalenia numeru dokumentu");
+    EXPECT_TRUE(rw.NUMFAK.isEmpty());
+    for (const char* t : {"WAZENIA", "LICZNIKDOK", "REJMAG", "ASORT_FAZY"}) EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(count("MAGA" + y()), 0);
+}
+
+// A statement refused by the database in the middle of a save: the save is reported failed and
+// nothing of it remains, the counter included; the next save after the cause is gone works.
+TEST_F(SaveTest, FailureInsideTheSaveLeavesNoRowAnywhere) {
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 5, true).ok);
+    const QString firstNumber = rw.NUMFAK;
+    exec("create exception e_test 'odmowa zapisu'");
+    const QString where = "licznikdok";
+    for (const char* table : {"REJMAG", "WR_HST"}) {
+        SCOPED_TRACE(table);
+        const int hist = count("WR_HST");
+        exec(QString("create trigger t_fail for %1 before insert as begin exception e_test; end").arg(table));
+        rw.NUMFAK.clear();
+        const SaveResult r = save("M01", "P01", "SWI02", 4, true);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains("odmowa zapisu")) << r.error.toStdString();
+        EXPECT_EQ(r.attempts, 1);
+        EXPECT_TRUE(rw.NUMFAK.isEmpty());
+        EXPECT_EQ(count("WAZENIA", "asort='SWI02'"), 0);
+        EXPECT_EQ(count("MAGA" + y(), "asort='SWI02'"), 0);
+        EXPECT_EQ(count("KAMA" + y(), "asort='SWI02'"), 0);
+        EXPECT_EQ(count("ASORT_FAZY", "asort='SWI02'"), 0);
+        EXPECT_EQ(count("REJMAG"), 1);
+        EXPECT_EQ(count("WR_HST"), hist);
+        EXPECT_EQ(q.ReadInteger("N", "select sum(licznik) as n from " + where, 0), 1);
+        exec("drop trigger t_fail");
+        expectInvariants();
+    }
+    // Appending to the first document works again, and a new document takes the next number.
+    rw.NUMFAK = firstNumber;
+    ASSERT_TRUE(save("M01", "P01", "SWI02", 4, true).ok);
+    EXPECT_NE(rw.NUMFAK, firstNumber);
+    expectInvariants();
+}
