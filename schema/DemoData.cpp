@@ -109,7 +109,23 @@ void Plant::run() {
     extras();
     w_.commit(true);
     step(QStringLiteral("Historia"));
-    history();
+    // A large history loads faster without the indexes of the two big tables; they are rebuilt
+    // afterwards (also when the load fails).
+    const QStringList idx = o_.size > 0 ? bulkIndexes() : QStringList();
+    setIndexes(idx, false);
+    try {
+        history();
+        w_.commit(true);
+    } catch (const fb::Error& e) {
+        w_.rollback();
+        try {
+            setIndexes(idx, true);
+        } catch (...) {
+        }
+        throw fb::Error(e.text() + QStringLiteral("\n(baza zawiera część danych zakładu demonstracyjnego)"));
+    }
+    if (!idx.isEmpty()) step(QStringLiteral("Odbudowa indeksów"));
+    setIndexes(idx, true);
     step(QStringLiteral("Zamówienia na dziś"));
     todaysOrders();
     step(QStringLiteral("Kartoteki i liczniki"));
@@ -117,6 +133,32 @@ void Plant::run() {
     counters();
     finish();
     w_.commit(true);
+}
+
+QStringList Plant::bulkIndexes() {
+    // Active indexes of WAZENIA and the movement tables that no constraint uses.
+    const fb::Rows r = w_.query(
+        QStringLiteral(
+            "select trim(i.rdb$index_name) from rdb$indices i where i.rdb$relation_name in (?, ?, ?) and "
+            "coalesce(i.rdb$index_inactive, 0) = 0 and not exists (select 1 from rdb$relation_constraints c "
+            "where "
+            "c.rdb$index_name = i.rdb$index_name) order by 1"),
+        {QStringLiteral("WAZENIA"), QStringLiteral("MAGA%1").arg(year_ - 1),
+         QStringLiteral("MAGA%1").arg(year_)});
+    QStringList out;
+    for (const auto& row : r.data)
+        out << row[0].toString();
+    return out;
+}
+
+void Plant::setIndexes(const QStringList& names, bool active) {
+    if (names.isEmpty()) return;
+    w_.commit(true);
+    for (const QString& n : names) {
+        w_.exec(QStringLiteral("ALTER INDEX %1 %2")
+                    .arg(n, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+        w_.commit(true);
+    }
 }
 
 bool Plant::has(const QString& table, const QString& column) const {

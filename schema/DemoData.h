@@ -83,6 +83,8 @@ private:
     void customers();
     void parameters();
     void extras();
+    QStringList bulkIndexes();
+    void setIndexes(const QStringList& names, bool active);
     // DemoHistory.cpp
     void history();
     void historyDay(const QDate& day, int weighings);
@@ -111,7 +113,9 @@ private:
     QString number(const QString& pattern, int rn, const QString& kind, const QString& mag, const QDate& day,
                    int rej, bool sale);
     int newPackage() { return ++package_; }
-    double listPrice(const Asort& a, const Customer& c, const QDate& day) const { return price(a, c.nrceny, day); }
+    double listPrice(const Asort& a, const Customer& c, const QDate& day) const {
+        return price(a, c.nrceny, day);
+    }
     // The book price: price list 1 (the plant's cenaewid is "1").
     double bookPrice(const Asort& a, const QDate& day) const { return price(a, QStringLiteral("1"), day); }
     double price(const Asort& a, const QString& category, const QDate& day) const;

@@ -340,7 +340,8 @@ void Plant::turnover(const QDate& day, int count) {
             const QDate bd = lb != lastBatch_.end() ? lb->second.second : day;
             weigh(day, clock, QStringLiteral("SW02"), 1, a, qty, 1, QString::fromLatin1(kColdStore),
                   QString::fromLatin1(kSausages), QString::fromLatin1(kColdStore),
-                  QString::fromLatin1(kSausages), 2, batch, bd, doc, 0, 0, QString(), bookPrice(a, day), 0, QString());
+                  QString::fromLatin1(kSausages), 2, batch, bd, doc, 0, 0, QString(), bookPrice(a, day), 0,
+                  QString());
         } else { // cured meats into their store
             const Asort& a = *rng_.pick(cured_);
             const int pieces = a.byPiece() ? rng_.range(20, 120) : rng_.range(1, 4);
@@ -349,8 +350,8 @@ void Plant::turnover(const QDate& day, int count) {
                                     QString::fromLatin1(kSausages), 1);
             weigh(day, clock, QStringLiteral("SW03"), 10, a, qty, pieces, QString::fromLatin1(kSausages),
                   QString::fromLatin1(kCuredStore), QString::fromLatin1(kCuredStore),
-                  QString::fromLatin1(kSausages), 1, batchDay + a.code, day, doc, 0, 0, QString(), bookPrice(a, day), 0,
-                  QString());
+                  QString::fromLatin1(kSausages), 1, batchDay + a.code, day, doc, 0, 0, QString(),
+                  bookPrice(a, day), 0, QString());
         }
     }
 }
@@ -529,7 +530,8 @@ void Plant::stockCards() {
             s += in - out;
         }
     }
-    // Batch rows of the cured-meat store for the current month.
+    // Batch rows of the cured-meat store for the current month: batches moved this month, and
+    // batches of the last 60 days still in stock.
     const QString now = rokmc(o_.today);
     for (const auto& [k, b] : batches_) {
         double before = 0, in = 0, out = 0;
@@ -541,7 +543,8 @@ void Plant::stockCards() {
                 out = io.second;
             }
         }
-        if (std::abs(before) < 0.0005 && in == 0 && out == 0) continue;
+        const bool moved = in != 0 || out != 0;
+        if (!moved && (before < 0.0005 || b.date < o_.today.addDays(-60))) continue;
         const Asort* a = nullptr;
         for (const Asort& x : asorts_)
             if (x.code == k.first) a = &x;

@@ -121,4 +121,14 @@ void Writer::commit(bool force) {
     pending_ = 0;
 }
 
+void Writer::rollback() {
+    for (auto& b : bulks_) {
+        b->discard();
+        b->dropStatements();
+    }
+    if (tr_->isActive()) tr_->rollback();
+    tr_ = std::make_unique<fb::Transaction>(db_);
+    pending_ = 0;
+}
+
 } // namespace wg::trade::demo

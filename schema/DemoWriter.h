@@ -31,11 +31,15 @@ struct Col {
 
 class Bulk {
 public:
-    Bulk(Writer& w, const QString& table, std::vector<Col> cols, int block = 40);
+    Bulk(Writer& w, const QString& table, std::vector<Col> cols, int block = 100);
     // One row: the values of the parameter columns, in their order.
     void add(std::vector<QVariant> values);
     void flush();
     void dropStatements() { prepared_.clear(); }
+    void discard() {
+        buffer_.clear();
+        buffered_ = 0;
+    }
     const QString& table() const { return table_; }
 
 private:
@@ -56,12 +60,14 @@ class Writer {
 public:
     explicit Writer(fb::Attachment& db);
     ~Writer();
-    Bulk& table(const QString& name, std::vector<Col> cols, int block = 40);
+    Bulk& table(const QString& name, std::vector<Col> cols, int block = 100);
     // Runs a single statement now, in the current transaction.
     void exec(const QString& sql, const fb::Params& params = {});
     fb::Rows query(const QString& sql, const fb::Params& params = {});
     // Flushes every table and commits when enough rows wait (or always with force).
     void commit(bool force = false);
+    // Drops what waits and rolls the current transaction back.
+    void rollback();
 
     fb::Transaction& tr() { return *tr_; }
     void counted(const QString& table, const std::vector<QVariant>& values);
