@@ -21,9 +21,10 @@ bool retryable(const Tdm& db) {
 }
 
 void backoff(int attempt) {
-    // Spread the stations that collided so that they do not meet again at once.
-    const int span = qMin(2 + attempt * 2, 25);
-    QThread::msleep(1 + QRandomGenerator::global()->bounded(span));
+    // Spread the stations that collided so that they do not meet again at once; the pause stays
+    // short, so that a station that lost several times is not pushed behind the others.
+    const int span = qMin(1 + attempt, 8);
+    QThread::msleep(QRandomGenerator::global()->bounded(span + 1));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace wg {
 struct SaveOptions {
     bool newDocument = false; // number a new document (and draw its package number) first
     bool wykaz = true;        // also remember the combination in the internal turnover list
-    int maxAttempts = 40;     // rounds of the whole save when concurrent stations collide
+    int maxAttempts = 100;    // rounds of the whole save when concurrent stations collide
 };
 
 struct SaveResult {

@@ -21,14 +21,16 @@ TEST(Numbering, CounterFillsEveryPlaceholderKeepingItsLastDigits) {
         {"", 3, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(applyCounter(QString::fromUtf8(c.pattern), c.counter), QString::fromUtf8(c.expected)) << c.pattern;
+        EXPECT_EQ(applyCounter(QString::fromUtf8(c.pattern), c.counter), QString::fromUtf8(c.expected))
+            << c.pattern;
 }
 
 namespace {
 class NumberingDb : public test::OpsDbTest {
 protected:
     int counter(const QString& where) {
-        return q.ReadInteger(QStringLiteral("LICZNIK"), QStringLiteral("select licznik from licznikdok where ") + where, -1);
+        return q.ReadInteger(QStringLiteral("LICZNIK"),
+                             QStringLiteral("select licznik from licznikdok where ") + where, -1);
     }
 };
 } // namespace
@@ -73,8 +75,10 @@ TEST_F(NumberingDb, PurchaseUsesStoredPatternAndRegisterHandModeItsOwnForm) {
     EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("PZ"), QStringLiteral("M01"), d), "PZ/3/" + yy + "/0001");
     EXPECT_EQ(counter("rdok='PZ' and rej=3 and typlicz='S'"), 1);
     rw.MAGAZYN = QStringLiteral("01");
-    for (int i = 0; i < 6; ++i) DajNrDokum(q, rw, QStringLiteral("WZ"), QStringLiteral("01"), d, true);
-    EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("WZ"), QStringLiteral("01"), d, true), "WZ/" + yy + "05010007");
+    for (int i = 0; i < 6; ++i)
+        DajNrDokum(q, rw, QStringLiteral("WZ"), QStringLiteral("01"), d, true);
+    EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("WZ"), QStringLiteral("01"), d, true),
+              "WZ/" + yy + "05010007");
     EXPECT_EQ(rw.NR_ZAMOW, "WZ/" + yy + "05010007");
 }
 
@@ -84,8 +88,10 @@ TEST_F(NumberingDb, EmptyPatternGivesNoNumberAndFailedCounterWriteGivesNone) {
     EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("RW"), QStringLiteral("P01"), d), "");
     // The counter table refuses writes: no number is handed out.
     exec(QStringLiteral("create exception e_test 'zablokowane'"));
-    exec(QStringLiteral("create trigger t_block for licznikdok before update as begin exception e_test; end"));
-    exec(QStringLiteral("create trigger t_block2 for licznikdok before insert as begin exception e_test; end"));
+    exec(
+        QStringLiteral("create trigger t_block for licznikdok before update as begin exception e_test; end"));
+    exec(QStringLiteral(
+        "create trigger t_block2 for licznikdok before insert as begin exception e_test; end"));
     EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("RW"), QStringLiteral("M01"), d), "");
     EXPECT_TRUE(rw.NUMFAK.isEmpty());
 }

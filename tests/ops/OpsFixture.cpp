@@ -31,7 +31,8 @@ void OpsDbTest::seed(Tdm& db, int year) {
         "'[RDOK]/[MC]/[ROK2]/[LICZ4]',1,0)",
         "insert into kierunki (kierunek,nazwa,wsk,wzor,rn,vpartie) values ('M02','Magazyn wyrobów','M',"
         "'[RDOK]/[MAG]/[ROK4]/[LICZ5]',0,0)",
-        "insert into kierunki (kierunek,nazwa,wsk,wzor,rn,vpartie) values ('BUF','Bufor','M','MM/B/[LICZ4]',0,0)",
+        "insert into kierunki (kierunek,nazwa,wsk,wzor,rn,vpartie) values "
+        "('BUF','Bufor','M','MM/B/[LICZ4]',0,0)",
         "insert into kierunki (kierunek,nazwa,wsk,wzor,rn,vpartie) values ('P01','Rozbiór','U','',0,0)",
         "insert into kierunki (kierunek,nazwa,wsk,wzor,rn,vpartie) values ('K01','Klient A','K','',0,0)",
         "insert into kierunki (kierunek,nazwa,wsk,wzor,rn,vpartie) values ('K02','Klient B','K',"
@@ -40,20 +41,28 @@ void OpsDbTest::seed(Tdm& db, int year) {
         "insert into jm (kod,nazwa,czy_kg) values ('kg','kilogram',1)",
         "insert into jm (kod,nazwa,czy_kg) values ('szt','sztuka',0)",
         "insert into kartas" + y +
-            " (asort,nazwa,jm,grupa,mag,cena_1,datazmia_1,oldcena_1) values ('WOL01','Łopatka','kg','W','M01',12.5,'" +
+            " (asort,nazwa,jm,grupa,mag,cena_1,datazmia_1,oldcena_1) values "
+            "('WOL01','Łopatka','kg','W','M01',12.5,'" +
             QDate(year, 6, 1).toString("dd.MM.yyyy") + "',10)",
-        "insert into kartas" + y + " (asort,nazwa,jm,grupa,mag,cena_1,oldcena_1) values ('SWI02','Schab','kg','S','',20,20)",
-        "insert into kartas" + y + " (asort,nazwa,jm,grupa,mag,cena_1,oldcena_1) values ('E1','Pojemnik E1','szt','P','',0,0)",
+        "insert into kartas" + y +
+            " (asort,nazwa,jm,grupa,mag,cena_1,oldcena_1) values ('SWI02','Schab','kg','S','',20,20)",
+        "insert into kartas" + y +
+            " (asort,nazwa,jm,grupa,mag,cena_1,oldcena_1) values ('E1','Pojemnik E1','szt','P','',0,0)",
         "insert into kodypoj (asort,nazwa) values ('E1','Pojemnik E1')",
-        "insert into kartod (kod,nazwa,nazwa2,nazwa_skr,nrceny,trasa_log) values (7,'Hurtownia  Mięsna','','HM','1',3)",
-        "update or insert into parametry (lokalizacja,sekcja,nazwa,pstring) values ('GLOBAL','ZAKUP','WZOR_PZ',"
+        "insert into kartod (kod,nazwa,nazwa2,nazwa_skr,nrceny,trasa_log) values (7,'Hurtownia  "
+        "Mięsna','','HM','1',3)",
+        "update or insert into parametry (lokalizacja,sekcja,nazwa,pstring) values "
+        "('GLOBAL','ZAKUP','WZOR_PZ',"
         "'[RDOK]/[REJ]/[ROK2]/[LICZ4]')",
-        "update or insert into parametry (lokalizacja,sekcja,nazwa,pinteger) values ('GLOBAL','ZAKUP','RN_PZ',0)",
+        "update or insert into parametry (lokalizacja,sekcja,nazwa,pinteger) values "
+        "('GLOBAL','ZAKUP','RN_PZ',0)",
     };
-    for (const QString& s : sql) ASSERT_TRUE(db.RunSQL(s)) << s.toStdString() << "\n" << db.LastError.toStdString();
+    for (const QString& s : sql)
+        ASSERT_TRUE(db.RunSQL(s)) << s.toStdString() << "\n" << db.LastError.toStdString();
 }
 
-void OpsDbTest::fill(TRekWaga& rw, const QString& skad, const QString& dokad, const QString& asort, double ilosc) {
+void OpsDbTest::fill(TRekWaga& rw, const QString& skad, const QString& dokad, const QString& asort,
+                     double ilosc) {
     InitRW(rw, st().DataDok);
     rw.SKAD = skad;
     rw.DOKAD = dokad;
@@ -66,7 +75,9 @@ void OpsDbTest::fill(TRekWaga& rw, const QString& skad, const QString& dokad, co
     rw.PARTIA = QStringLiteral("045") + asort;
 }
 
-double OpsDbTest::num(const QString& sql) { return q.ReadFloat(QString(), sql, 0); }
+double OpsDbTest::num(const QString& sql) {
+    return q.ReadFloat(QString(), sql, 0);
+}
 
 namespace {
 
@@ -75,7 +86,8 @@ QStringList rowsOf(Tdm& db, const QString& sql, const QString& what) {
     DataSet ds = db.Open(sql);
     for (ds.first(); !ds.eof(); ds.next()) {
         QStringList cells;
-        for (int c = 0; c < ds.fields().size(); ++c) cells << ds.value(c).toString();
+        for (int c = 0; c < ds.fields().size(); ++c)
+            cells << ds.value(c).toString();
         out << what + QStringLiteral(": ") + cells.join(QStringLiteral(" | "));
     }
     return out;
@@ -91,19 +103,21 @@ QStringList checkInvariants(Tdm& db, int year) {
     // directions of one kind has two lines per weighing, every other weighing one.
     const QString w = QStringLiteral(
         "select numfak,nr_paczki,count(*) as n,sum(ilosc) as q from wazenia where numfak<>'' group by 1,2");
-    const QString m = QStringLiteral("select numfak,nr_paczki,count(*) as n,sum(ilosc) as q,"
-                                     "max(case when rodz_dok in ('MM','PRW') then 2 else 1 end) as sides from ") +
-                      maga + QStringLiteral(" where numfak<>'' group by 1,2");
+    const QString m =
+        QStringLiteral("select numfak,nr_paczki,count(*) as n,sum(ilosc) as q,"
+                       "max(case when rodz_dok in ('MM','PRW') then 2 else 1 end) as sides from ") +
+        maga + QStringLiteral(" where numfak<>'' group by 1,2");
     bad << rowsOf(db,
                   QStringLiteral("select w.numfak,w.nr_paczki,w.n,w.q,m.n,m.q from (") + w +
                       QStringLiteral(") w left join (") + m +
                       QStringLiteral(") m on m.numfak=w.numfak and m.nr_paczki=w.nr_paczki "
                                      "where m.n is null or m.n<>w.n*m.sides or m.q<>w.q*m.sides"),
                   QStringLiteral("weighings without their movement lines"));
-    bad << rowsOf(db,
-                  QStringLiteral("select m.numfak,m.nr_paczki from (") + m + QStringLiteral(") m left join (") + w +
-                      QStringLiteral(") w on m.numfak=w.numfak and m.nr_paczki=w.nr_paczki where w.n is null"),
-                  QStringLiteral("movement lines without a weighing"));
+    bad << rowsOf(
+        db,
+        QStringLiteral("select m.numfak,m.nr_paczki from (") + m + QStringLiteral(") m left join (") + w +
+            QStringLiteral(") w on m.numfak=w.numfak and m.nr_paczki=w.nr_paczki where w.n is null"),
+        QStringLiteral("movement lines without a weighing"));
     // Stock cards of warehouses against the movement lines.
     bad << rowsOf(db,
                   QStringLiteral("select rokmc,magazyn,asort,count(*) from ") + kama +
@@ -112,17 +126,20 @@ QStringList checkInvariants(Tdm& db, int year) {
     const QString mv =
         QStringLiteral("select rokmc,magazyn,asort,sum(case when robr=1 then ilosc else 0 end) as p,"
                        "sum(case when robr=1 then 0 else ilosc end) as r from ") +
-        maga + QStringLiteral(" where magazyn in (select kierunek from kierunki where wsk='M') group by 1,2,3");
-    bad << rowsOf(db,
-                  QStringLiteral("select v.rokmc,v.magazyn,v.asort,v.p,v.r,k.przychody,k.rozchody from (") + mv +
-                      QStringLiteral(") v full join (select * from ") + kama +
-                      QStringLiteral(" where typm=1) k on k.rokmc=v.rokmc and k.magazyn=v.magazyn and k.asort=v.asort "
-                                     "where k.asort is null or v.asort is null or k.przychody<>v.p or k.rozchody<>v.r"),
-                  QStringLiteral("stock card differs from its movements"));
+        maga +
+        QStringLiteral(" where magazyn in (select kierunek from kierunki where wsk='M') group by 1,2,3");
+    bad << rowsOf(
+        db,
+        QStringLiteral("select v.rokmc,v.magazyn,v.asort,v.p,v.r,k.przychody,k.rozchody from (") + mv +
+            QStringLiteral(") v full join (select * from ") + kama +
+            QStringLiteral(" where typm=1) k on k.rokmc=v.rokmc and k.magazyn=v.magazyn and k.asort=v.asort "
+                           "where k.asort is null or v.asort is null or k.przychody<>v.p or k.rozchody<>v.r"),
+        QStringLiteral("stock card differs from its movements"));
     // One register row per package of a warehouse document, holding the package's sum.
-    const QString pk = QStringLiteral("select nr_paczki,sum(ilosc) as q from ") + maga +
-                       QStringLiteral(" where numfak<>'' and magazyn in (select kierunek from kierunki where wsk='M') "
-                                      "and rodz_dok<>'PZ' group by 1");
+    const QString pk =
+        QStringLiteral("select nr_paczki,sum(ilosc) as q from ") + maga +
+        QStringLiteral(" where numfak<>'' and magazyn in (select kierunek from kierunki where wsk='M') "
+                       "and rodz_dok<>'PZ' group by 1");
     bad << rowsOf(db,
                   QStringLiteral("select p.nr_paczki,p.q,r.ilosc from (") + pk +
                       QStringLiteral(") p full join rejmag r on r.nr_paczki=p.nr_paczki "
@@ -144,10 +161,9 @@ QStringList checkInvariants(Tdm& db, int year) {
                        "select nr_dok from ") +
             maga + QStringLiteral(" where numfak='' and rodz_dok='MM')"),
         -1);
-    const int counted =
-        db.ReadInteger(QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), -1);
-    if (docs != counted)
-        bad << QStringLiteral("counters %1 for %2 documents").arg(counted).arg(docs);
+    const int counted = db.ReadInteger(
+        QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), -1);
+    if (docs != counted) bad << QStringLiteral("counters %1 for %2 documents").arg(counted).arg(docs);
     return bad;
 }
 

@@ -20,7 +20,8 @@ protected:
     // Seeds the directions, assortments and numbering patterns used by the tests.
     static void seed(Tdm& db, int year);
     // A weighing of `asort` from `skad` to `dokad` with quantity `ilosc`, ready for UstalTypy.
-    static void fill(TRekWaga& rw, const QString& skad, const QString& dokad, const QString& asort, double ilosc);
+    static void fill(TRekWaga& rw, const QString& skad, const QString& dokad, const QString& asort,
+                     double ilosc);
 
     QString y() const { return QString::number(tradeYear()); }
     double num(const QString& sql);

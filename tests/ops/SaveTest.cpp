@@ -1,7 +1,7 @@
 // Whole saves of weighings as a station drives them: new documents, appended weighings,
 // reversals, transfers and purchases, checked by SQL against the bookkeeping invariants.
-#include "ops/OpsFixture.h"
 #include "ops/Save.h"
+#include "ops/OpsFixture.h"
 
 #include "core/Records.h"
 #include "core/State.h"
@@ -19,7 +19,8 @@ protected:
         ops = std::make_unique<StationOps>(q, rw);
     }
     // A station's save: fields, document kind, then the save (new document or appended).
-    SaveResult save(const QString& skad, const QString& dokad, const QString& asort, double ilosc, bool newDoc) {
+    SaveResult save(const QString& skad, const QString& dokad, const QString& asort, double ilosc,
+                    bool newDoc) {
         const QString numfak = rw.NUMFAK;
         const int package = rw.NR_PACZKI;
         fill(rw, skad, dokad, asort, ilosc);
@@ -95,7 +96,7 @@ TEST_F(SaveTest, BookPriceFollowsTheChangeDateAndValuesTheLine) {
     st().par.cenaewid = "CENA_1";
     StationOps& o = *ops;
     const QDate change(tradeYear(), 6, 1);
-    EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 12.5);          // the day of the change: new price
+    EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 12.5);           // the day of the change: new price
     EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change.addDays(-1)), 10); // before it: old price
     st().par.cenaewid = "";
     EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 0);
@@ -158,7 +159,8 @@ TEST_F(SaveTest, MissingPatternStopsTheSaveAndLeavesNothing) {
     EXPECT_TRUE(r.noPattern);
     EXPECT_EQ(r.error, "Brak wzorca ustalenia numeru dokumentu");
     EXPECT_TRUE(rw.NUMFAK.isEmpty());
-    for (const char* t : {"WAZENIA", "LICZNIKDOK", "REJMAG", "ASORT_FAZY"}) EXPECT_EQ(count(t), 0) << t;
+    for (const char* t : {"WAZENIA", "LICZNIKDOK", "REJMAG", "ASORT_FAZY"})
+        EXPECT_EQ(count(t), 0) << t;
     EXPECT_EQ(count("MAGA" + y()), 0);
 }
 
