@@ -16,17 +16,20 @@ ScaleLoop::~ScaleLoop() {
 }
 
 void ScaleLoop::start() {
-    if (worker_.joinable()) return;
+    if (worker_) return;
     quit_ = false;
-    worker_ = std::thread([this] { work(); });
+    worker_ = QThread::create([this] { work(); });
+    worker_->start();
 }
 
 void ScaleLoop::stop() {
-    if (!worker_.joinable()) return;
+    if (!worker_) return;
     quit_ = true;
     ++run_;
     wake();
-    worker_.join();
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
 }
 
 void ScaleLoop::wake() {
@@ -139,7 +142,7 @@ void ScaleLoop::work() {
 template <class T> std::future<T> ScaleLoop::job(std::function<T(ScaleDevice&)> f, T onStop) {
     auto p = std::make_shared<std::promise<T>>();
     std::future<T> fut = p->get_future();
-    if (!worker_.joinable() || quit_) {
+    if (!worker_ || quit_) {
         p->set_value(onStop);
         return fut;
     }

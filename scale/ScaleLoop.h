@@ -9,13 +9,13 @@
 #include "scale/Scale.h"
 
 #include <QObject>
+#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
-#include <thread>
 
 namespace wg::scale {
 
@@ -29,7 +29,7 @@ public:
     void start();
     // Ends the worker; returns when it has ended (within a few milliseconds of any wait).
     void stop();
-    bool running() const { return worker_.joinable(); }
+    bool running() const { return worker_ != nullptr; }
 
     // New settings, taken by the worker before its next cycle.
     void setSettings(const ScaleSettings& s);
@@ -81,7 +81,7 @@ private:
     void wake();
     template <class T> std::future<T> job(std::function<T(ScaleDevice&)> f, T onStop);
 
-    std::thread worker_;
+    QThread* worker_ = nullptr; // a QThread, so that the port's notifiers work in it
     std::mutex mu_;
     std::condition_variable cv_;
     std::deque<std::function<void(ScaleDevice*)>> jobs_;

@@ -2,6 +2,7 @@
 // current run, jobs between cycles, prompt stop, port errors.
 #include "core/State.h"
 #include "scale/ScaleLoop.h"
+#include "tests/scale/TestApp.h"
 #include "tools/scale-sim/PtySim.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,7 @@ using namespace wg::scale;
 
 namespace {
 
-QCoreApplication* app() {
-    static int argc = 1;
-    static char name[] = "test_scale_pty";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = new QCoreApplication(argc, argv);
-    return a;
-}
+using test::app;
 
 struct Got {
     double weight;

@@ -3,9 +3,11 @@
 #include "core/State.h"
 #include "scale/Scale.h"
 #include "scale/SerialLink.h"
+#include "tests/scale/TestApp.h"
 #include "tools/scale-sim/PtySim.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -16,6 +18,7 @@ namespace {
 
 struct PtyRig {
     explicit PtyRig(int protocol, bool s20 = false) : sim(protocol, 9600, s20) {
+        test::app();
         resetState();
         st().AktywnaWaga = true;
         started = sim.start();
@@ -105,11 +108,13 @@ TEST_P(EveryProtocol, StopWhileAReaderWaitsIsPrompt) {
     ASSERT_TRUE(rig.started);
     rig.sim.setFault(sim::Fault::Silence);
     std::atomic<bool> done{false};
-    std::thread reader([&] {
+    // A QThread, as the reading loop's worker is: the port's notifiers need one.
+    std::unique_ptr<QThread> reader(QThread::create([&] {
         while (!st().StopRequested)
             rig.dev->cycle(); // back to back, as the loop reads
         done = true;
-    });
+    }));
+    reader->start();
     std::this_thread::sleep_for(std::chrono::milliseconds(70));
     QElapsedTimer t;
     t.start();
@@ -117,7 +122,7 @@ TEST_P(EveryProtocol, StopWhileAReaderWaitsIsPrompt) {
     while (!done && t.elapsed() < 2000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const qint64 ms = t.elapsed();
-    reader.join();
+    reader->wait();
     EXPECT_LE(ms, 25) << "protocol " << p << ": the stop must end the reading within one delay";
 }
 

@@ -110,6 +110,8 @@ void PtySim::run() {
             char buf[256];
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
+                // The request takes its time on the line too: answer after its last character.
+                sleepUntilUs(nowUs() + n * (10'000'000LL / baud_));
                 std::lock_guard l(mu_);
                 out = ind_.feed(QByteArray(buf, n));
             }
