@@ -91,4 +91,133 @@ TEST_F(TradeObjects, TriggerFillsKluczAndKeepsAGivenOne) {
     EXPECT_EQ(k2, k1 + 1);
     EXPECT_EQ(ds.integer(QStringLiteral("KLUCZ")), 1000);
 }
+
+TEST_F(TradeObjects, PackageNumbersIncreaseWhicheverWayTheyAreDrawn) {
+    const auto draw = [this] {
+        return q.ReadInteger(QStringLiteral("NEWID"), QStringLiteral("select newid from PNEWKLUCZYK"), -1);
+    };
+    const int a = draw();
+    const int b = draw();
+    DataSet ex = q.Open(QStringLiteral("execute procedure PNEWKLUCZYK"));
+    const qint64 c = ex.integer(QStringLiteral("NEWID"));
+    Tdm other; // another station draws in between
+    ASSERT_TRUE(other.connectWith(db->options()));
+    const int d =
+        other.ReadInteger(QStringLiteral("NEWID"), QStringLiteral("select newid from PNEWKLUCZYK"), -1);
+    const int e = draw();
+    EXPECT_GT(a, 0);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_LT(c, d);
+    EXPECT_LT(d, e);
+}
+
+TEST_F(TradeObjects, PriceProcedureTellsPriceCategoriesApart) {
+    exec(QStringLiteral("insert into kartod (kod, nazwa, nrceny, upust) values (7, 'Odbiorca', '2', 3.5)"));
+    exec(QStringLiteral(
+        "insert into kartas2024 (asort, nazwa, jm, cena_1, cena_2, cena_3, cena_4, datazmia_2, oldcena_2) "
+        "values ('W101', 'Szynka', 'kg', 10, 20, 30, 40, '15.05.2024', 19)"));
+    exec(QStringLiteral(
+        "insert into kartas2023 (asort, nazwa, jm, cena_1) values ('W101', 'Szynka', 'kg', 9)"));
+    struct Case {
+        const char* year;
+        int kod;
+        const char* day;
+        const char* category;
+        const char* asort;
+        double cena; // -1: no row
+        double upust;
+    };
+    const Case cases[] = {
+        {"2024", 7, "20.05.2024", "1", "W101", 10, 3.5}, {"2024", 7, "20.05.2024", "2", "W101", 20, 3.5},
+        {"2024", 7, "20.05.2024", "3", "W101", 30, 3.5}, {"2024", 7, "20.05.2024", "4", "W101", 40, 3.5},
+        {"2024", 7, "20.05.2024", "B", "W101", 20, 3.5}, {"2024", 7, "20.05.2024", "c", "W101", 30, 3.5},
+        {"2024", 7, "20.05.2024", "", "W101", 10, 3.5},  {"2024", 7, "20.05.2024", "X", "W101", 10, 3.5},
+        {"2024", 7, "14.05.2024", "2", "W101", 19, 3.5}, {"2024", 7, "15.05.2024", "2", "W101", 20, 3.5},
+        {"2024", 99, "20.05.2024", "1", "W101", 10, 0},  {"2024", 7, "20.05.2024", "1", "NIMA", -1, 0},
+        {"2023", 7, "20.05.2023", "1", "W101", 9, 3.5},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QStringLiteral("select asort,cena,upust from P_CENNIK%1(?,?,?,?,?,?)  rows 1")
+                                .arg(QString::fromLatin1(c.year));
+        DataSet ds =
+            q.Open(sql, {c.kod, QDate::fromString(QString::fromLatin1(c.day), QStringLiteral("dd.MM.yyyy")),
+                         QDate(1899, 12, 30), QString::fromLatin1(c.category), QString::fromLatin1(c.asort),
+                         QStringLiteral("01")});
+        SCOPED_TRACE(std::string(c.year) + " " + c.day + " '" + c.category + "' " + c.asort);
+        if (c.cena < 0) {
+            EXPECT_TRUE(ds.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(ds.isEmpty());
+        EXPECT_EQ(ds.str(QStringLiteral("ASORT")), QString::fromLatin1(c.asort));
+        EXPECT_DOUBLE_EQ(ds.number(QStringLiteral("CENA")), c.cena);
+        EXPECT_DOUBLE_EQ(ds.number(QStringLiteral("UPUST")), c.upust);
+    }
+}
+
+TEST_F(TradeObjects, RunnerNamesTheFailingStatementAndCountsCommitFailures) {
+    fb::Attachment a = attach();
+    // A plain error: the script, the line and the server's text.
+    trade::Result r = trade::runScript(
+        a, QStringLiteral("test.sql"),
+        QStringLiteral("-- two statements\nCREATE TABLE T1 (A INTEGER);\n\n"
+                       "INSERT INTO NO_SUCH_TABLE VALUES (1);\nCREATE TABLE T2 (A INTEGER);\n"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.executed, 1);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("test.sql, wiersz 4: INSERT INTO NO_SUCH_TABLE")))
+        << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("NO_SUCH_TABLE"), Qt::CaseInsensitive));
+    EXPECT_FALSE(tableExists(QStringLiteral("T2"))) << "the run stops at the first failure";
+    // A change that the server refuses only at commit counts as failed.
+    exec(QStringLiteral("insert into jm (kod) values ('kg')"));
+    r = trade::runScript(a, QStringLiteral("notnull.sql"),
+                         QStringLiteral("ALTER TABLE JM ADD X INTEGER NOT NULL;"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("notnull.sql, wiersz 1"))) << r.error.toStdString();
+    EXPECT_FALSE(columnExists(QStringLiteral("JM"), QStringLiteral("X")));
+    // An empty or missing script is an error, not a success.
+    EXPECT_FALSE(trade::runScript(a, QStringLiteral("empty.sql"), QStringLiteral("-- nothing\n")).ok);
+    EXPECT_FALSE(
+        trade::runScript(a, QStringLiteral("x"), trade::tradeScript(QStringLiteral("no-such-script"))).ok);
+}
+
+TEST(TradeScripts, SplitOnTheCurrentTerminator) {
+    const QList<trade::ScriptStatement> s =
+        trade::splitScript(QStringLiteral("-- comment\r\nCREATE TABLE A (\r\nX INTEGER\r\n);\r\n"
+                                          "SET TERM ^ ;\nCREATE PROCEDURE P AS\nBEGIN\n  EXIT;\nEND^\n"
+                                          "SET TERM ; ^\nGRANT ALL ON A TO ADMINISTRATOR;\nSELECT 1 FROM X"));
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(s[0].sql, QStringLiteral("CREATE TABLE A (\nX INTEGER\n)"));
+    EXPECT_EQ(s[0].line, 2);
+    EXPECT_EQ(s[1].sql, QStringLiteral("CREATE PROCEDURE P AS\nBEGIN\n  EXIT;\nEND"));
+    EXPECT_EQ(s[1].line, 6);
+    EXPECT_EQ(s[2].sql, QStringLiteral("GRANT ALL ON A TO ADMINISTRATOR"));
+    EXPECT_EQ(s[3].sql, QStringLiteral("SELECT 1 FROM X")) << "a last statement without terminator is kept";
+    // Every shipped script splits into statements; the year script names its year only.
+    for (const char* name : {"common", "year", "refreshed"}) {
+        const QString text = trade::tradeScript(QString::fromLatin1(name), 2031);
+        EXPECT_GT(trade::splitScript(text).size(), 5) << name;
+        EXPECT_FALSE(text.contains(QStringLiteral("XXXX"))) << name;
+    }
+    EXPECT_TRUE(trade::tradeScript(QStringLiteral("year"), 2031).contains(QStringLiteral("P_CENNIK2031")));
+}
+
+TEST_F(TradeObjects, RightsGoToTheRoleNotToPublic) {
+    EXPECT_EQ(q.ReadInteger(
+                  QStringLiteral("N"),
+                  QStringLiteral("select count(*) as n from rdb$user_privileges where rdb$user = 'PUBLIC' "
+                                 "and rdb$relation_name in ('WAZENIA', 'P_CENNIK2024', 'PNEWKLUCZYK', "
+                                 "'KARTOD', 'MAGA2024')"),
+                  -1),
+              0);
+    for (const char* object :
+         {"WAZENIA", "MAGA2023", "PARAMETRY", "P_CENNIK2024", "PNEWKLUCZYK", "GEN_KLUCZYK"})
+        EXPECT_TRUE(
+            q.Jest(QStringLiteral("select 1 from rdb$user_privileges where rdb$user = 'ADMINISTRATOR' and "
+                                  "rdb$user_type = 13 and rdb$relation_name = ?"),
+                   {QString::fromLatin1(object)}))
+            << object;
+}
+
 } // namespace
