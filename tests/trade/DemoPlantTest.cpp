@@ -189,4 +189,43 @@ TEST_F(DemoPlant, RefusesADatabaseWithoutTheYearTables) {
     EXPECT_EQ(count(QStringLiteral("KARTOD")), 0);
 }
 
+class DemoPlantNewYear : public DemoPlant {
+protected:
+    int tradeYear() const override { return 2024; }
+};
+
+TEST_F(DemoPlantNewYear, ALargeHistorySpansBothYearsAndKeepsTheIndexes) {
+    const QString indexes = QStringLiteral("select count(*) as n from rdb$indices where rdb$relation_name in "
+                                           "('WAZENIA', 'MAGA2023', 'MAGA2024') "
+                                           "and coalesce(rdb$index_inactive, 0) = 0");
+    const int before = zero(indexes);
+    fb::Attachment a = attach();
+    trade::DemoOptions o;
+    o.today = QDate(2024, 1, 3);
+    o.size = 3000;
+    const trade::DemoSummary s = trade::generateDemo(a, o);
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("WAZENIA")), 3000);
+    // A year back from 3 January: almost all of it in last year's tables.
+    EXPECT_GT(count(QStringLiteral("MAGA2023")), 2900);
+    EXPECT_GT(count(QStringLiteral("MAGA2024")), 0);
+    EXPECT_EQ(count(QStringLiteral("MAGA2023")) + count(QStringLiteral("MAGA2024")), 3000);
+    EXPECT_EQ(
+        zero(QStringLiteral("select count(*) as n from maga2023 where extract(year from data_dwp) <> 2023")),
+        0);
+    EXPECT_EQ(zero(QStringLiteral("select count(distinct rokmc) as n from kama2023 where typm = 1")), 12);
+    EXPECT_EQ(zero(QStringLiteral("select count(distinct rokmc) as n from kama2024 where typm = 1")), 1);
+    // January opens with December's closing stock.
+    EXPECT_EQ(
+        zero(QStringLiteral(
+            "select count(*) as n from kama2024 j join kama2023 d on d.rokmc = '2023.12' and d.typm = 1 and "
+            "d.magazyn = j.magazyn and d.asort = j.asort where j.rokmc = '2024.01' and j.typm = 1 and "
+            "j.sp <> d.sp + d.przychody - d.rozchody")),
+        0);
+    EXPECT_EQ(zero(indexes), before) << "every index is active again";
+    EXPECT_GT(
+        zero(QStringLiteral("select count(*) as n from dysponent where data = '03.01.2024' and status = 0")),
+        20);
+}
+
 } // namespace

@@ -84,7 +84,8 @@ int createTradeDb(const QStringList& args) {
             err(QStringLiteral("Błąd: %1").arg(r.error));
             return 1;
         }
-        if (user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0) {
+        // The user connects with the role (SYSDBA too: a role not granted reads as NONE).
+        {
             fb::Transaction tr(db);
             fb::executeImmediate(db, tr, QStringLiteral("GRANT ADMINISTRATOR TO %1").arg(user.toUpper()));
             tr.commit();
