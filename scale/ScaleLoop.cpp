@@ -176,7 +176,7 @@ double ScaleLoop::OdczytWagi() {
 }
 
 bool ScaleLoop::ScaleAvailable() const {
-    std::lock_guard l(const_cast<std::mutex&>(mu_));
+    std::lock_guard l(mu_);
     return !NoScaleMarker(folder_);
 }
 

@@ -82,7 +82,7 @@ private:
     template <class T> std::future<T> job(std::function<T(ScaleDevice&)> f, T onStop);
 
     QThread* worker_ = nullptr; // a QThread, so that the port's notifiers work in it
-    std::mutex mu_;
+    mutable std::mutex mu_;
     std::condition_variable cv_;
     std::deque<std::function<void(ScaleDevice*)>> jobs_;
     ScaleSettings settings_;

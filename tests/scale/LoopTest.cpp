@@ -119,6 +119,7 @@ TEST_F(Loop, JobsRunBetweenCyclesAndReadingGoesOn) {
 
 TEST_F(Loop, StopWhileAReaderWaitsIsPrompt) {
     s.protocol = 6; // the plain variant waits 200 ms for each answer
+    s.delayMs = 100;
     loop->setSettings(s);
     sim.setFault(sim::Fault::Silence);
     loop->start();
@@ -127,23 +128,29 @@ TEST_F(Loop, StopWhileAReaderWaitsIsPrompt) {
     QElapsedTimer t;
     t.start();
     loop->stop();
-    EXPECT_LE(t.elapsed(), 25);
+    EXPECT_LT(t.elapsed(), 100); // within one delay, although the reader was in a 200 ms wait
     EXPECT_FALSE(loop->running());
     // Jobs asked after the stop are answered at once.
     EXPECT_FALSE(loop->ScaleTare());
 }
 
 TEST_F(Loop, ClosingTheStationWhileReadingStopsWithinADelay) {
+    s.delayMs = 100;
+    loop->setSettings(s);
     sim.setFault(sim::Fault::Silence);
     loop->start();
     loop->StartReading();
-    pump([] { return false; }, 80);
+    pump([] { return false; }, 150);
+    st().StopRequested = true; // the station window closes: the reader stops at its next check
+    pump([] { return false; }, 100);
+    const qsizetype asked = sim.commands().size();
+    EXPECT_GT(asked, 0);
+    pump([] { return false; }, 300);
+    EXPECT_EQ(sim.commands().size(), asked) << "a cycle read after the stop request";
     QElapsedTimer t;
     t.start();
-    st().StopRequested = true; // the station window closes
-    pump([] { return false; }, 30);
     loop->stop();
-    EXPECT_LE(t.elapsed(), 30 + 25);
+    EXPECT_LT(t.elapsed(), 100);
 }
 
 TEST_F(Loop, UnpluggingReportsThePortErrorAndSwitchesReadingOff) {

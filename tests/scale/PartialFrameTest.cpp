@@ -18,6 +18,10 @@ struct Slow {
     int maxMs; // the reading ends by then
 };
 
+void PrintTo(const Slow& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PartialFrameTest : public ::testing::TestWithParam<Slow> {};
 
 TEST_P(PartialFrameTest, OnlyWholeFramesGiveAWeight) {

@@ -18,6 +18,11 @@ struct RoundTrip {
     double read;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << "protocol " << c.protocol << (c.stabilityVariant ? " (stability)" : "") << (c.s20 ? " S20" : "")
+        << " sends " << c.sent;
+}
+
 class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(RoundTripTest, WeightAndSignSentAreRead) {

@@ -106,6 +106,10 @@ TEST_P(EveryProtocol, StopWhileAReaderWaitsIsPrompt) {
     const int p = GetParam();
     PtyRig rig(p);
     ASSERT_TRUE(rig.started);
+    // A delay of 100 ms: each protocol waits at least that long for an answer that never comes,
+    // the plain Soehnle 200 ms; the stop must end the wait within one delay.
+    rig.s.delayMs = 100;
+    rig.dev->setSettings(rig.s);
     rig.sim.setFault(sim::Fault::Silence);
     std::atomic<bool> done{false};
     // A QThread, as the reading loop's worker is: the port's notifiers need one.
@@ -115,7 +119,8 @@ TEST_P(EveryProtocol, StopWhileAReaderWaitsIsPrompt) {
         done = true;
     }));
     reader->start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_FALSE(done);
     QElapsedTimer t;
     t.start();
     st().StopRequested = true;
@@ -123,7 +128,7 @@ TEST_P(EveryProtocol, StopWhileAReaderWaitsIsPrompt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const qint64 ms = t.elapsed();
     reader->wait();
-    EXPECT_LE(ms, 25) << "protocol " << p << ": the stop must end the reading within one delay";
+    EXPECT_LT(ms, 100) << "protocol " << p << ": the stop must end the reading within one delay";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, EveryProtocol, ::testing::Range(1, 10));
