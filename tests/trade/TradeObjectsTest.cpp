@@ -1,7 +1,9 @@
 // The trade program's test database: its objects for two years, the key trigger, package numbers,
 // the price procedure, the old state, re-running, and the script runner's failure report.
 #include "core/State.h"
+
 #include "support/TradeDb.h"
+#include <QCoreApplication>
 
 using namespace wg;
 
@@ -218,6 +220,52 @@ TEST_F(TradeObjects, RightsGoToTheRoleNotToPublic) {
                                   "rdb$user_type = 13 and rdb$relation_name = ?"),
                    {QString::fromLatin1(object)}))
             << object;
+}
+
+// An operator who is not SYSDBA works through the role alone.
+TEST_F(TradeObjects, AUserWithTheRoleCanWeighNumberAndPrice) {
+    const QString user = QStringLiteral("WGT%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("Op3rator");
+    exec(QStringLiteral("create user %1 password '%2' using plugin Srp").arg(user, password));
+    struct DropUser {
+        Tdm& q;
+        QString user;
+        ~DropUser() { q.RunSQL(QStringLiteral("drop user %1 using plugin Srp").arg(user)); }
+    } dropUser{q, user};
+    exec(QStringLiteral(
+        "insert into kartas2024 (asort, nazwa, jm, cena_1) values ('W101', 'Szynka', 'kg', 10)"));
+
+    const auto run = [&] {
+        Tdm op;
+        if (!op.connectWith(db->options(user, password))) return QStringLiteral("connect: ") + op.LastError;
+        QStringList failed;
+        if (op.currentRole() != QLatin1String("ADMINISTRATOR"))
+            failed << QStringLiteral("role ") + op.currentRole();
+        if (!op.RunSQL(QStringLiteral("insert into wazenia (asort, ilosc) values ('W101', 1)")))
+            failed << op.LastError;
+        if (!op.RunSQL(QStringLiteral("update or insert into PARAMETRY (LOKALIZACJA,SEKCJA,NAZWA,pSTRING) "
+                                      "values ('GLOBAL','WRB','X','1')")))
+            failed << op.LastError;
+        try {
+            if (op.ReadInteger(QStringLiteral("NEWID"), QStringLiteral("select newid from PNEWKLUCZYK"), 0) <=
+                0)
+                failed << QStringLiteral("newid");
+            if (op.ReadFloat(
+                    QStringLiteral("CENA"),
+                    QStringLiteral("select cena from P_CENNIK2024(1, '20.05.2024', '30.12.1899', '1', "
+                                   "'W101', '01')"),
+                    0) != 10.0)
+                failed << QStringLiteral("cena");
+        } catch (const fb::Error& e) {
+            failed << e.text();
+        }
+        op.disconnect();
+        return failed.join(QStringLiteral("; "));
+    };
+    // Without the role the user gets nowhere; with it, everything the stations do works.
+    EXPECT_FALSE(run().isEmpty());
+    exec(QStringLiteral("grant ADMINISTRATOR to %1").arg(user));
+    EXPECT_EQ(run().toStdString(), "");
 }
 
 } // namespace
