@@ -34,6 +34,7 @@ void ScaleLoop::stop() {
 
 void ScaleLoop::wake() {
     std::lock_guard l(mu_);
+    woken_ = true;
     cv_.notify_all();
 }
 
@@ -83,13 +84,19 @@ void ScaleLoop::work() {
         folder = folder_;
         settingsChanged_ = false;
     }
-    auto interrupted = [this] { return quit_.load() || st().StopRequested.load(); };
+    // A cycle gives way to a job (tare, zero, ...) at its next check, as a reader gives way when
+    // reading goes off; a job itself runs to its end.
+    bool inJob = false;
+    auto jobWaiting = [this, &inJob] { return !inJob && jobsQueued_.load() > 0; };
+    auto interrupted = [this, jobWaiting] {
+        return quit_.load() || st().StopRequested.load() || jobWaiting();
+    };
     SerialLink link(s.devicePath(), s.baud());
     link.setInterrupt(interrupted);
     RealClock clock(interrupted);
     ScaleDevice dev(link, clock, s);
     dev.setFolder(folder);
-    dev.setInterrupt([this] { return quit_.load(); });
+    dev.setInterrupt([this, jobWaiting] { return quit_.load() || jobWaiting(); });
     dev.setLogSink([this](const QString& t) {
         post([this, t] {
             if (logSink_) logSink_(t);
@@ -110,10 +117,13 @@ void ScaleLoop::work() {
             if (!jobs_.empty()) {
                 jobFn = std::move(jobs_.front());
                 jobs_.pop_front();
+                --jobsQueued_;
             }
         }
         if (jobFn) {
+            inJob = true;
             jobFn(&dev);
+            inJob = false;
             continue;
         }
         const quint64 run = run_;
@@ -123,6 +133,8 @@ void ScaleLoop::work() {
             post([this] { emit readingSwitched(true); });
         }
         if (!c.idle) {
+            // A reading cut short for a job shows nothing (not a 0 for a moment).
+            if (!c.reading.complete && !c.reading.portError && jobsQueued_ > 0) continue;
             publish(c.reading, c.switchedOn ? run_.load() : run, c.reading.portError);
             continue;
         }
@@ -130,13 +142,15 @@ void ScaleLoop::work() {
         // Idle: wait for a job, a change of settings, reading switched on, or the end.
         std::unique_lock l(mu_);
         cv_.wait_for(l, std::chrono::milliseconds(50),
-                     [this] { return quit_ || !jobs_.empty() || settingsChanged_; });
+                     [this] { return quit_ || woken_ || !jobs_.empty() || settingsChanged_; });
+        woken_ = false;
     }
     link.close();
     std::lock_guard l(mu_);
     for (auto& j : jobs_)
         j(nullptr); // fulfils the futures of jobs that will not run
     jobs_.clear();
+    jobsQueued_ = 0;
 }
 
 template <class T> std::future<T> ScaleLoop::job(std::function<T(ScaleDevice&)> f, T onStop) {
@@ -148,6 +162,7 @@ template <class T> std::future<T> ScaleLoop::job(std::function<T(ScaleDevice&)> 
     }
     std::lock_guard l(mu_);
     jobs_.push_back([p, f, onStop](ScaleDevice* d) { p->set_value(d ? f(*d) : onStop); });
+    ++jobsQueued_;
     cv_.notify_all();
     return fut;
 }

@@ -87,8 +87,10 @@ private:
     std::deque<std::function<void(ScaleDevice*)>> jobs_;
     ScaleSettings settings_;
     bool settingsChanged_ = false;
+    bool woken_ = false; // reading switched on or off, or the end
     QString folder_ = QStringLiteral(".");
     std::atomic<bool> quit_{false};
+    std::atomic<int> jobsQueued_{0};
     std::atomic<quint64> run_{1};
     std::function<void(const QString&)> logSink_;
     double lastWeight_ = 0;

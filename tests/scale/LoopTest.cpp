@@ -117,6 +117,21 @@ TEST_F(Loop, JobsRunBetweenCyclesAndReadingGoesOn) {
     EXPECT_TRUE(st().AktywnaWaga);
 }
 
+TEST_F(Loop, TareDoesNotWaitForALongReading) {
+    s.protocol = 6; // the plain variant asks every 200 ms until a stable frame comes (up to 10 s)
+    loop->setSettings(s);
+    sim.setStable(false);
+    loop->start();
+    loop->StartReading();
+    pump([] { return false; }, 300);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(loop->ScaleTare());
+    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_TRUE(sim.commands().contains("<T>"));
+    EXPECT_TRUE(st().AktywnaWaga); // and reading goes on
+}
+
 TEST_F(Loop, StopWhileAReaderWaitsIsPrompt) {
     s.protocol = 6; // the plain variant waits 200 ms for each answer
     s.delayMs = 100;
