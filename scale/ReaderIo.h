@@ -1,10 +1,10 @@
 #pragma once
 // Inside the protocol readers: the link and clock steps, each ending the reading by an exception
 // on a stop request or a port error, so that the readers stay plain sequential code.
+#include "core/Files.h"
 #include "scale/Protocols.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace wg::scale::detail {
 
@@ -91,11 +91,10 @@ public:
         }
         return line;
     }
-    bool marker(const char* name) const {
-        return QFileInfo::exists(ctx.folder + QLatin1Char('/') + QLatin1String(name));
-    }
+    // Marker files are found whatever the case of their names.
+    bool marker(const char* name) const { return !FindFileNoCase(ctx.folder, QLatin1String(name)).isEmpty(); }
     QByteArray fileText(const char* name) const {
-        QFile f(ctx.folder + QLatin1Char('/') + QLatin1String(name));
+        QFile f(FindFileNoCase(ctx.folder, QLatin1String(name)));
         if (!f.open(QIODevice::ReadOnly)) return {};
         return f.readAll();
     }

@@ -1,10 +1,10 @@
 #include "scale/Scale.h"
 
+#include "core/Files.h"
 #include "core/State.h"
 #include "scale/Numbers.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <atomic>
 #include <cmath>
 
@@ -14,8 +14,9 @@ namespace {
 std::atomic<bool> traceOn{false};
 std::atomic<bool> startRequest{false};
 
+// Marker files are found whatever the case of their names; empty when there is none.
 QString inFolder(const QString& folder, const char* name) {
-    return folder + QLatin1Char('/') + QLatin1String(name);
+    return FindFileNoCase(folder, QLatin1String(name));
 }
 QString bit(bool b) {
     return b ? QStringLiteral("1") : QStringLiteral("0");
@@ -23,13 +24,13 @@ QString bit(bool b) {
 } // namespace
 
 bool WeightFileExists(const QString& folder) {
-    return QFileInfo::exists(inFolder(folder, "waga.dat"));
+    return !inFolder(folder, "waga.dat").isEmpty();
 }
 bool NoScaleMarker(const QString& folder) {
-    return QFileInfo::exists(inFolder(folder, "BezWagi.dat"));
+    return !inFolder(folder, "BezWagi.dat").isEmpty();
 }
 bool ScaleTraceMarker(const QString& folder) {
-    return QFileInfo::exists(inFolder(folder, "HistWaga.dat"));
+    return !inFolder(folder, "HistWaga.dat").isEmpty();
 }
 
 double WeightFileValue(const QString& folder) {

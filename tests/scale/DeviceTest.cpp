@@ -146,6 +146,16 @@ TEST_F(Device, WeightFileIsReadInsteadOfThePort) {
     EXPECT_EQ(link.opens, 0);
 }
 
+TEST_F(Device, MarkerFilesAreFoundWhateverTheCase) {
+    EXPECT_FALSE(NoScaleMarker(dir));
+    file("bezwagi.DAT", "");
+    file("HISTWAGA.dat", "");
+    EXPECT_TRUE(NoScaleMarker(dir));
+    EXPECT_TRUE(ScaleTraceMarker(dir));
+    file("Waga.Dat", " 3,25");
+    EXPECT_DOUBLE_EQ(dev.cycle().reading.weight, 3.25);
+}
+
 TEST_F(Device, TestFilesOfWptAndAxisBa) {
     file("waga.tst", "  15.25 kg");
     use(4);

@@ -1,6 +1,6 @@
 // wagorinal-admin scale: checks a scale link by hand or from a script.
 //   scale --device PATH --protocol N [--baud B] [--delay MS] [--s20] [--stability] [--count N]
-//         read|watch|tare|zero
+//         [--trace] read|watch|tare|zero
 // Prints each reading as "weight=<kg> stable=<0|1>"; "no reading" when no frame came.
 #include "AdminCommand.h"
 
@@ -34,7 +34,7 @@ int run(const QStringList& args) {
         !QStringList{"read", "watch", "tare", "zero"}.contains(action)) {
         err(QStringLiteral(
             "usage: wagorinal-admin scale --device PATH --protocol 1..9 [--baud B] [--delay MS] "
-            "[--s20] [--stability] [--count N] read|watch|tare|zero"));
+            "[--s20] [--stability] [--count N] [--trace] read|watch|tare|zero"));
         return 2;
     }
     s.baudText = option(args, QStringLiteral("--baud"), QStringLiteral("9600"));
