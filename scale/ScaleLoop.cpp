@@ -65,11 +65,13 @@ void ScaleLoop::publish(const Reading& r, quint64 run, bool off) {
         if (run != run_ || quit_) return; // a reading of an earlier run
         lastWeight_ = r.weight;
         lastStable_ = r.complete && r.stable;
+        // The weight display of the open station window, when it has one.
+        if (const FieldRef& display = st().Bindings.edWaga) display->setText(text);
         emit reading(r.weight, lastStable_, text, run);
         if (off) {
             const QString msg = QStringLiteral("Blad portu wagi ") + QString::number(r.error.code) +
                                 QStringLiteral(" : ") + r.error.text;
-            emit readingSwitched(false);
+            showSwitched(false);
             emit portError(msg);
         }
     });
@@ -130,7 +132,7 @@ void ScaleLoop::work() {
         const CycleResult c = dev.cycle();
         if (c.switchedOn) {
             ++run_;
-            post([this] { emit readingSwitched(true); });
+            post([this] { showSwitched(true); });
         }
         if (!c.idle) {
             // A reading cut short for a job shows nothing (not a 0 for a moment).
@@ -195,12 +197,19 @@ bool ScaleLoop::ScaleAvailable() const {
     return !NoScaleMarker(folder_);
 }
 
+void ScaleLoop::showSwitched(bool on) {
+    ScreenBindings& b = st().Bindings;
+    if (b.btnWaga) b.btnWaga->setText(ReadingCaption(on));
+    if (!on && b.edWaga) b.edWaga->setText({});
+    emit readingSwitched(on);
+}
+
 void ScaleLoop::StartReading() {
     st().AktywnaWaga = true;
     st().BezWagi = false;
     ++run_;
     wake();
-    emit readingSwitched(true);
+    showSwitched(true);
 }
 
 void ScaleLoop::StopReading() {
@@ -208,13 +217,13 @@ void ScaleLoop::StopReading() {
     st().BezWagi = true;
     ++run_;
     wake();
-    emit readingSwitched(false);
+    showSwitched(false);
 }
 
 bool ScaleLoop::ToggleReading() {
     State& w = st();
     if (!ScaleAvailable()) {
-        emit readingSwitched(false);
+        showSwitched(false);
         return false;
     }
     if (w.BezWagi) {

@@ -68,8 +68,12 @@ public:
 signals:
     // A reading of the current run: the weight (kg), the stable flag, the display text
     // (three blanks and the weight in the station's format; empty when reading went off).
+    // The text has already been written into the bound weight display (st().Bindings.edWaga);
+    // readings of an earlier run reach neither.
     void reading(double weight, bool stable, const QString& text, quint64 run);
-    // Reading went on or off (a station's start request, a port error, the toggle).
+    // Reading went on or off (a station's start request, a port error, the toggle). The bound
+    // reading button (st().Bindings.btnWaga) has then got its caption and, when reading went off,
+    // the bound weight display (st().Bindings.edWaga) has been emptied.
     void readingSwitched(bool on);
     // A port error stopped reading; the text is what was logged.
     void portError(const QString& message);
@@ -78,6 +82,7 @@ private:
     void work();
     void post(std::function<void()> f);
     void publish(const Reading& r, quint64 run, bool off);
+    void showSwitched(bool on);
     void wake();
     template <class T> std::future<T> job(std::function<T(ScaleDevice&)> f, T onStop);
 

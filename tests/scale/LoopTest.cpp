@@ -89,6 +89,29 @@ TEST_F(Loop, NothingOfAnEarlierRunArrivesAfterReadingWentOff) {
     EXPECT_TRUE(st().BezWagi);
 }
 
+TEST_F(Loop, TheBoundWeightDisplayShowsReadingsOfTheCurrentRunOnly) {
+    auto display = std::make_shared<PlainField>();
+    auto button = std::make_shared<PlainField>();
+    st().Bindings.edWaga = display;
+    st().Bindings.btnWaga = button;
+    sim.setWeight(12.5);
+    loop->start();
+    loop->StartReading();
+    EXPECT_EQ(button->text(), QStringLiteral("Odczyt\rciężaru"));
+    ASSERT_TRUE(pump([&] { return display->text() == QStringLiteral("   12.50"); }));
+    loop->StopReading();
+    EXPECT_EQ(button->text(), QStringLiteral("Bez odczytu\r ciężaru"));
+    EXPECT_TRUE(display->text().isEmpty());
+    pump([] { return false; }, 200);
+    EXPECT_TRUE(display->text().isEmpty()); // nothing of the earlier run arrives
+    // The window closes: its bindings go, reading goes on without it.
+    loop->StartReading();
+    st().Bindings.clearEntries();
+    display.reset();
+    got.clear();
+    ASSERT_TRUE(pump([&] { return got.size() >= 2; }));
+}
+
 TEST_F(Loop, SilentScaleIsNotStable) {
     sim.setWeight(2);
     loop->start();
