@@ -126,7 +126,9 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
         const double s = db().ReadFloat(
             QStringLiteral("ILOSC"),
             QStringLiteral("select sum(ilosc) as ilosc from Wazenia where numfak=") + Q(w.NUMFAK) +
-                QStringLiteral(" and asort=") + Q(w.ASORT) + QStringLiteral(" and abs(ilosc)=") + FloatLit(q),
+                QStringLiteral(" and asort=") + Q(w.ASORT) + QStringLiteral(" and abs(ilosc)=") + FloatLit(q) +
+                // Only the same document: its date and station as well as its number.
+                QStringLiteral(" and data=") + D(w.DATA) + QStringLiteral(" and stanowisko=") + Q(w.STANOWISKO),
             0);
         if (RoundTo(2, s - q) < 0) {
             db().EndSQLA(false);

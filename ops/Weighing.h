@@ -35,6 +35,20 @@ QString GetWagaM(double x, int czyKg);
 // Whether a grid field takes the weight format (its upper-cased name holds KG, IL_ or ILOSC).
 bool WeightField(const QString& fieldName);
 
+// What the lookups publish for the station (the name found, the current assortment and customer,
+// the batch warehouse) and the current batch stock.
+struct OpsCurrent {
+    QString nazwa;          // the name found by the last lookup
+    QString jm, grupa, mag; // current assortment: unit (upper case), group, warehouse
+    bool czyKg = false;     // sold by weight
+    QString nrCeny;         // current customer: price list
+    int trasa = 0;          //                   route
+    QString magPart;        // the warehouse whose batches are meant
+    int vpartie = 0;        // its VPARTIE value
+    double stanPartii = 0;  // stock of the proposed or chosen batch
+    QString filter;         // search filter for the station's search window
+};
+
 class Tdmu {
 public:
     Tdmu(Tdm& db, TRekWaga& rw);
@@ -54,6 +68,37 @@ public:
     bool ZapiszWykazR();
     bool ZapiszMaga();
     bool PiszDysp(int wsk);
+
+    // ---- batches (Batches.cpp)
+    // The batch to propose for ASORT in magPart on the document date (sets stanPartii).
+    QString WezPartie();
+    // ASORT and KOD into the record, DATA = document date, then WezPartie.
+    QString FPartia(const QString& asort, int kod);
+    void StanPartii(const QString& asort, const QString& mag, const QString& partia);
+    // A new batch number: the three-digit day of the year of DATA (the day before at dispatch)
+    // and the assortment code.
+    QString NrPartii();
+    QString ReadPartia();
+    bool WritePartia(const QString& asort, const QString& partia);
+    // Warehouse stock of ASORT left after issuing ILOSC.
+    double UjemnyStan();
+    // The batch procedure of the warehouse of mode `vpartie` for the document date's year.
+    static QString partieProc(int vpartie);
+
+    // ---- dictionaries and lookups (Lookups.cpp)
+    bool NazwaAsort(const QString& asort);
+    bool NazwaKier(const QString& code);
+    bool NazwaKtrh(int kod);
+    QString NazwaOdbiorcy(int kod);
+    QString NazwaObcyAs(int kod, const QString& asort);
+    QString NazwaKraju(const QString& code);
+    QString UstalKodyPoj();
+    // The next container barcode of a day, reserved in the database for this station.
+    QString NextEanPoj(const QDate& date);
+    // The VPARTIE value of a warehouse (0 when it is none).
+    int VPartie(const QString& mag);
+
+    OpsCurrent cur;
 
     Tdm& db() { return db_; }
     TRekWaga& rw() { return rw_; }

@@ -76,7 +76,8 @@ void OpsDbTest::fill(TRekWaga& rw, const QString& skad, const QString& dokad, co
 }
 
 double OpsDbTest::num(const QString& sql) {
-    return q.ReadFloat(QString(), sql, 0);
+    const DataSet ds = q.Open(sql);
+    return ds.isEmpty() ? 0 : ds.value(0).toDouble();
 }
 
 namespace {
@@ -162,7 +163,7 @@ QStringList checkInvariants(Tdm& db, int year) {
             maga + QStringLiteral(" where numfak='' and rodz_dok='MM')"),
         -1);
     const int counted = db.ReadInteger(
-        QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), -1);
+        QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok where rdok<>'EAN'"), -1);
     if (docs != counted) bad << QStringLiteral("counters %1 for %2 documents").arg(counted).arg(docs);
     return bad;
 }

@@ -1,0 +1,105 @@
+// Batch stock operations: proposing a batch, its stock, new batch numbers, the batch last used
+// at a station, and the stock check before an issue.
+#include "core/Dates.h"
+#include "core/Literals.h"
+#include "core/Records.h"
+#include "core/State.h"
+#include "db/Query.h"
+#include "ops/Weighing.h"
+
+namespace wg {
+
+namespace {
+void trace(Tdm& db, const char* routine) {
+    if (&db == &dm()) SetTraceRoutine(QString::fromLatin1(routine));
+}
+QString year() {
+    return QString::number(st().DataDok.year());
+}
+} // namespace
+
+QString Tdmu::partieProc(int vpartie) {
+    return vpartie == 2 ? QStringLiteral("PBL_PARTIE_7_1") : QStringLiteral("PBL_PARTIE6N_") + year();
+}
+
+QString Tdmu::NrPartii() {
+    trace(db_, "NrPartii");
+    const QDate d = st().TypStnwsk == 0 ? rw_.DATA.addDays(-1) : rw_.DATA;
+    return QString::number(d.dayOfYear()).rightJustified(3, '0') + rw_.ASORT;
+}
+
+QString Tdmu::ReadPartia() {
+    return db_.ReadString(QStringLiteral("PARTIA"),
+                          QStringLiteral("select partia from WR_PARTIEL where  stnwsk=") + Q(st().Stnwsk) +
+                              QStringLiteral(" and nr_term=") + IntLit(st().TypStnwsk) +
+                              QStringLiteral(" and asort=") + Q(rw_.ASORT) +
+                              QStringLiteral(" and cast(czas as date)=") + D(st().DataDok));
+}
+
+bool Tdmu::WritePartia(const QString& asort, const QString& partia) {
+    return db_.RunSQL(
+        QStringLiteral("update or insert into wr_partiel (stnwsk,nr_term,asort,partia,czas) values (") +
+        QC(st().Stnwsk) + IntLitC(st().TypStnwsk) + QC(asort) + QC(partia) +
+        StampLit(st().DataDok.startOfDay()) + ')');
+}
+
+void Tdmu::StanPartii(const QString& asort, const QString& mag, const QString& partia) {
+    trace(db_, "StanPartii");
+    cur.stanPartii = 0;
+    if (partia.isEmpty()) return;
+    QString sql;
+    if (st().BatchMode && cur.vpartie == 2)
+        sql = QStringLiteral("select stan from ") + partieProc(2) + '(' + QC(asort) + QC(mag) +
+              D(st().DataDok) + QStringLiteral(",9,") + st().par.PartiaProg +
+              QStringLiteral(") where partia=") + Q(partia);
+    else
+        sql = QStringLiteral("select stan from ") + partieProc(0) + '(' + QC(asort) + QC(mag) +
+              D(st().DataDok) + QStringLiteral(",1") + QStringLiteral(") where partia=") + Q(partia);
+    cur.stanPartii = db_.ReadFloat(QStringLiteral("STAN"), sql, 0);
+}
+
+QString Tdmu::WezPartie() {
+    trace(db_, "WezPartie");
+    QString partia = ReadPartia();
+    if (!partia.isEmpty()) {
+        StanPartii(rw_.ASORT, cur.magPart, partia);
+        return partia;
+    }
+    QString sql;
+    if (cur.vpartie == 2)
+        sql = QStringLiteral("select partia,stan from ") + partieProc(2) + '(' + QC(rw_.ASORT) +
+              QC(cur.magPart) + D(st().DataDok) + QStringLiteral(",0,") + st().par.PartiaProg +
+              QStringLiteral(") order by data_part");
+    else
+        sql = QStringLiteral("select partia,stan from ") + partieProc(0) + '(' + QC(rw_.ASORT) +
+              QC(cur.magPart) + D(st().DataDok) + QStringLiteral(",1) order by data_part rows 1");
+    const DataSet ds = db_.Open(sql);
+    cur.stanPartii = 0;
+    if (!ds.isEmpty()) {
+        partia = ds.str(QStringLiteral("PARTIA")).trimmed();
+        cur.stanPartii = ds.number(QStringLiteral("STAN"));
+    }
+    if (partia.isEmpty()) {
+        partia = NrPartii();
+        StanPartii(rw_.ASORT, cur.magPart, partia);
+    }
+    return partia;
+}
+
+QString Tdmu::FPartia(const QString& asort, int kod) {
+    trace(db_, "FPartia");
+    rw_.ASORT = asort;
+    rw_.KOD = kod;
+    rw_.DATA = st().DataDok;
+    return WezPartie();
+}
+
+double Tdmu::UjemnyStan() {
+    const QString mag = cur.mag.isEmpty() ? rw_.MAGAZYN : cur.mag;
+    return db_.ReadFloat(QStringLiteral("STAN"),
+                         QStringLiteral("select stan from PWR_ASTAN_") + year() + '(' + QC(rw_.ASORT) +
+                             QC(mag) + QC(YearMonth(st().DataDok)) + QString::number(rw_.ILOSC, 'f', 4) + ')',
+                         0);
+}
+
+} // namespace wg
