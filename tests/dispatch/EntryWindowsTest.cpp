@@ -1,0 +1,165 @@
+// The on-screen keyboard and the lookup list as windows, under the offscreen platform.
+#include "core/State.h"
+#include "dispatch/ui/KbdWindow.h"
+#include "dispatch/ui/LookupWindow.h"
+#include "dispatch/ui/WidgetField.h"
+#include "support/TradeDb.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace wg {
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "dispatch_ui_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+// Runs `f` once the modal window is up.
+void whenShown(std::function<void()> f) {
+    QTimer::singleShot(0, [f] { f(); });
+}
+
+TEST(KbdWindowTest, TouchKeysTypeIntoTheTargetAndEnterClosesAndRefocuses) {
+    app();
+    QWidget host;
+    auto* edit = new QLineEdit(&host);
+    edit->setText("WAS");
+    host.show();
+    KbdWindow k;
+    k.setTargetEdit(edit);
+    QString during;
+    whenShown([&] {
+        EXPECT_EQ(edit->text(), QString()); // emptied on show
+        QTest::mouseClick(k.key("S"), Qt::LeftButton);
+        QTest::mouseClick(k.key("Shift"), Qt::LeftButton);
+        EXPECT_EQ(k.key("Shift")->styleSheet(), "color: red");
+        EXPECT_EQ(k.key("Z")->text(), "Ż");
+        QTest::mouseClick(k.key("Z"), Qt::LeftButton);
+        QTest::mouseClick(k.key("Shift"), Qt::LeftButton);
+        QTest::mouseClick(k.key("7"), Qt::LeftButton);
+        QTest::mouseClick(k.key("Backspace"), Qt::LeftButton);
+        QTest::mouseClick(k.key("1"), Qt::LeftButton);
+        during = edit->text();
+        QTest::mouseClick(k.key("Enter"), Qt::LeftButton);
+    });
+    EXPECT_EQ(k.run(), QDialog::Accepted);
+    EXPECT_EQ(during, "SŻ1");
+    EXPECT_EQ(edit->text(), "SŻ1");
+    EXPECT_TRUE(k.keyboard().enterPressed());
+}
+
+TEST(KbdWindowTest, EscapeKeyOnTheScreenEmptiesTheTargetAndTheHardwareEscapeCloses) {
+    app();
+    QLineEdit edit;
+    KbdWindow k;
+    k.setTargetEdit(&edit);
+    whenShown([&] {
+        QTest::mouseClick(k.key("A"), Qt::LeftButton);
+        QTest::mouseClick(k.key("Escape"), Qt::LeftButton);
+    });
+    k.run();
+    EXPECT_EQ(edit.text(), QString());
+    whenShown([&] {
+        QTest::mouseClick(k.key("B"), Qt::LeftButton);
+        QTest::keyClick(&k, Qt::Key_Escape);
+    });
+    EXPECT_EQ(k.run(), QDialog::Rejected);
+    EXPECT_EQ(edit.text(), "B");
+}
+
+class LookupWindowTest : public test::TradeDbTest {
+protected:
+    void SetUp() override {
+        app();
+        test::TradeDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        exec("insert into kierunki (kierunek,nazwa,wsk) values ('M01','MAGAZYN SUROWCA','M')");
+        exec("insert into kierunki (kierunek,nazwa,wsk) values ('M02','ROZBIOR','M')");
+        exec("insert into kierunki (kierunek,nazwa,wsk) values ('P01','PRODUKCJA','K')");
+        st().par.mKrtSzukPocz = true;
+    }
+};
+
+TEST_F(LookupWindowTest, TypingNarrowsTheListArrowsMoveAndEnterPicks) {
+    QLineEdit field;
+    field.setText("m");
+    LookupWindow w(q);
+    w.list().tag = 100;
+    w.list().key = "kierunek";
+    w.list().target = std::make_shared<LineEditField>(&field);
+    int names = 0;
+    w.list().nameRoutine = [&] { ++names; };
+    int rowsAtStart = -1, rowsAfterTyping = -1, rowAfterDown = -1;
+    QString title;
+    whenShown([&] {
+        title = w.windowTitle();
+        rowsAtStart = w.grid()->rowCount(); // "m" matches nothing from the start: upper case "M" does
+        QTest::keyClick(w.searchField(), Qt::Key_Backspace);
+        QTest::keyClicks(w.searchField(), "p");
+        rowsAfterTyping = w.grid()->rowCount();
+        QTest::keyClick(w.searchField(), Qt::Key_Backspace);
+        QTest::keyClick(w.searchField(), Qt::Key_Down);
+        rowAfterDown = w.grid()->currentRow();
+        QTest::keyClick(w.searchField(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.run());
+    EXPECT_EQ(title, "Wykaz kierunków");
+    EXPECT_EQ(rowsAtStart, 2);
+    EXPECT_EQ(rowsAfterTyping, 1);
+    EXPECT_EQ(rowAfterDown, 1);
+    // Sorted by name: MAGAZYN SUROWCA, PRODUKCJA, ROZBIOR.
+    EXPECT_EQ(field.text(), "P01");
+    EXPECT_EQ(names, 1);
+}
+
+TEST_F(LookupWindowTest, TheListsOwnKeyboardTypesTheSearchAndEscapeClosesWithoutPicking) {
+    QLineEdit field;
+    LookupWindow w(q);
+    w.list().tag = 101;
+    w.list().key = "kierunek";
+    w.list().target = std::make_shared<LineEditField>(&field);
+    int rowsAfterKeyboard = -1;
+    whenShown([&] {
+        whenShown([&] {
+            KbdWindow* k = w.keyboard();
+            ASSERT_NE(k, nullptr);
+            QTest::mouseClick(k->key("R"), Qt::LeftButton);
+            QTest::mouseClick(k->key("Enter"), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.keyboardButton(), Qt::LeftButton);
+        rowsAfterKeyboard = w.grid()->rowCount();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(w.run());
+    EXPECT_EQ(rowsAfterKeyboard, 1);
+    EXPECT_EQ(field.text(), QString());
+}
+
+TEST_F(LookupWindowTest, DoubleClickOnTheGridPicks) {
+    QLineEdit field;
+    LookupWindow w(q);
+    w.list().tag = 100;
+    w.list().key = "kierunek";
+    w.list().target = std::make_shared<LineEditField>(&field);
+    whenShown([&] {
+        const QRect r = w.grid()->visualItemRect(w.grid()->item(2, 0));
+        QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {}, r.center());
+    });
+    EXPECT_TRUE(w.run());
+    EXPECT_EQ(field.text(), "M02");
+}
+
+} // namespace
+} // namespace wg
