@@ -20,6 +20,16 @@ void TradeDbTest::SetUp() {
     st().DataDok = QDate(tradeYear(), today.month(), std::min(today.day(), 28));
 }
 
+trade::DemoSummary TradeDbTest::loadDemo(QDate today, qint64 size) {
+    fb::Attachment a = attach();
+    trade::DemoOptions o;
+    o.today = today.isValid() ? today : st().DataDok;
+    o.size = size;
+    const trade::DemoSummary s = trade::generateDemo(a, o);
+    EXPECT_TRUE(s.ok) << s.error.toStdString();
+    return s;
+}
+
 fb::Attachment TradeDbTest::attach() const {
     return fb::Attachment(db->options());
 }

@@ -10,6 +10,7 @@
 //
 // Old state: the tables as an older terminal version leaves them (the refresh has columns to add);
 // Refreshed: with those columns. The working state's DataDok is set to a day of tradeYear().
+#include "schema/DemoPlant.h"
 #include "schema/TradeDb.h"
 #include "support/ScratchDb.h"
 
@@ -24,6 +25,9 @@ protected:
     virtual int tradeYear() const { return QDate::currentDate().year(); }
     virtual trade::State tradeState() const { return trade::State::Old; }
 
+    // Fills the database with the demo plant for `today` (default: DataDok); fails the test when the
+    // generator fails.
+    trade::DemoSummary loadDemo(QDate today = {}, qint64 size = 0);
     // A separate attachment to the scratch database as SYSDBA (for DDL or bulk work).
     fb::Attachment attach() const;
     // Does a table / procedure / generator exist?

@@ -172,8 +172,7 @@ TEST_F(DemoPlant, DataIsConsistent) {
 }
 
 TEST_F(DemoPlantRefreshed, FillsTheColumnsTheRefreshAdds) {
-    const trade::DemoSummary s = generate();
-    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    ASSERT_TRUE(loadDemo(kToday).ok);
     EXPECT_EQ(zero(QStringLiteral("select count(*) as n from dysponent where magazyn is distinct from '01'")),
               0);
     EXPECT_EQ(
