@@ -8,8 +8,16 @@
 
 namespace wg::scale {
 
+namespace {
+// The device path is settled here, on the user-interface thread (it may read the configuration).
+ScaleSettings withDevice(ScaleSettings s) {
+    s.device = s.devicePath();
+    return s;
+}
+} // namespace
+
 ScaleLoop::ScaleLoop(const ScaleSettings& settings, QObject* parent)
-    : QObject(parent), settings_(settings), logSink_([](const QString& t) { WriteLog(t); }) {}
+    : QObject(parent), settings_(withDevice(settings)), logSink_([](const QString& t) { WriteLog(t); }) {}
 
 ScaleLoop::~ScaleLoop() {
     stop();
@@ -39,8 +47,9 @@ void ScaleLoop::wake() {
 }
 
 void ScaleLoop::setSettings(const ScaleSettings& s) {
+    const ScaleSettings resolved = withDevice(s);
     std::lock_guard l(mu_);
-    settings_ = s;
+    settings_ = resolved;
     settingsChanged_ = true;
     cv_.notify_all();
 }

@@ -1,5 +1,7 @@
 #include "scale/Settings.h"
 
+#include "core/State.h"
+
 #include <QMutex>
 #include <QStringList>
 #include <cmath>
@@ -67,7 +69,8 @@ QString PortDevice(const QString& portName) {
         QMutexLocker lock(&mapMutex);
         mapping = mapOverridden ? mapOverride : qEnvironmentVariable("WG_SCALE_PORTS");
     }
-    const QString mapped = lookup(mapping, name);
+    QString mapped = lookup(mapping, name);
+    if (mapped.isEmpty() && !st().Ini.isNull()) mapped = st().Ini.readString(QStringLiteral("Main"), name);
     if (!mapped.isEmpty()) return mapped;
     if (name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
         bool ok = false;

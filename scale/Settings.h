@@ -42,9 +42,11 @@ QString ProtocolName(int protocol);
 // Baud rate of a text among 110 ... 256000 (case ignored); 9600 for any other text.
 int MatchBaud(const QString& text);
 
-// Device path of a port name such as "COM1". The mapping comes from the environment variable
-// WG_SCALE_PORTS ("COM1=/dev/ttyUSB0;COM2=/dev/pts/5") or from setPortMap; unmapped names
-// COMn become /dev/ttyS(n-1). A name that is already a path is returned unchanged.
+// Device path of a port name such as "COM1". The mapping comes from setPortMap, else from the
+// environment variable WG_SCALE_PORTS ("COM1=/dev/ttyUSB0;COM2=/dev/pts/5"), else from the key of
+// that name in [Main] of the configuration file ("COM1=/dev/ttyUSB0"); unmapped names COMn become
+// /dev/ttyS(n-1). A name that is already a path is returned unchanged. Call it on the
+// user-interface thread (it reads the configuration file of the working state).
 QString PortDevice(const QString& portName);
 // Replaces the mapping (same syntax as WG_SCALE_PORTS); an empty text restores the environment's.
 void setPortMap(const QString& mapping);

@@ -284,6 +284,12 @@ TEST_F(Device, ReadingTextAndPortNames) {
     EXPECT_EQ(PortDevice(QStringLiteral("COM4")), QStringLiteral("/dev/pts/7"));
     EXPECT_EQ(PortDevice(QStringLiteral("COM2")), QStringLiteral("/dev/ttyS1"));
     setPortMap({});
+    // The configuration file maps a port too.
+    file("WRB.ini", "[Main]\r\nCOM2=/dev/ttyUSB1\r\n");
+    st().Ini = IniFile(dir + QStringLiteral("WRB.ini"));
+    EXPECT_EQ(PortDevice(QStringLiteral("COM2")), QStringLiteral("/dev/ttyUSB1"));
+    s.port = 2;
+    EXPECT_EQ(s.devicePath(), QStringLiteral("/dev/ttyUSB1"));
     EXPECT_EQ(ProtocolName(6), QStringLiteral("Soehnle"));
     EXPECT_EQ(ProtocolName(9), QStringLiteral("AxisBA"));
     EXPECT_TRUE(ProtocolName(10).isEmpty());
