@@ -47,12 +47,19 @@ template <class F> SaveResult StationOps::repeat(const SaveOptions& o, F once) {
     return r;
 }
 
-StationOps::Round StationOps::runOnce(const SaveOptions& o, int package, SaveResult& r) {
+StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveResult& r) {
     TRekWaga& w = rw();
     const QString savedNumber = w.NUMFAK;
     const int savedPackage = w.NR_PACZKI;
     db().StartSQLA();
     bool ok = !db().transactionFailed();
+    if (ok && o.newDocument && package <= 0) {
+        package = dmh().FnrPaczki();
+        if (package <= 0) {
+            ok = false;
+            if (db().LastError.isEmpty()) db().LastError = QStringLiteral("Brak numeru paczki");
+        }
+    }
     if (ok && o.newDocument) {
         const QString number = DajNrDokum(db(), w, w.RDOK, w.MAGAZYN, st().DataDok);
         if (number.isEmpty()) {
@@ -86,18 +93,9 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int package, SaveRes
 }
 
 SaveResult StationOps::ZapiszWazenie(const SaveOptions& o) {
-    int package = rw().NR_PACZKI;
-    if (o.newDocument) {
-        // A package number comes from a generator: drawn once, it is never given to anyone else,
-        // so the rounds of this save keep it.
-        package = dmh().FnrPaczki();
-        if (package <= 0) {
-            SaveResult r;
-            r.attempts = 1;
-            r.error = db().LastError.isEmpty() ? QStringLiteral("Brak numeru paczki") : db().LastError;
-            return r;
-        }
-    }
+    // A package number comes from a generator: drawn in the first round, it is never given to
+    // anyone else, so the later rounds of this save keep it.
+    int package = o.newDocument ? 0 : rw().NR_PACZKI;
     return repeat(o, [&](SaveResult& r) { return runOnce(o, package, r); });
 }
 
@@ -123,13 +121,15 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
             return Round::Failed;
         }
         const double q = w.ILOSC;
-        const double s = db().ReadFloat(
-            QStringLiteral("ILOSC"),
-            QStringLiteral("select sum(ilosc) as ilosc from Wazenia where numfak=") + Q(w.NUMFAK) +
-                QStringLiteral(" and asort=") + Q(w.ASORT) + QStringLiteral(" and abs(ilosc)=") + FloatLit(q) +
-                // Only the same document: its date and station as well as its number.
-                QStringLiteral(" and data=") + D(w.DATA) + QStringLiteral(" and stanowisko=") + Q(w.STANOWISKO),
-            0);
+        const double s =
+            db().ReadFloat(QStringLiteral("ILOSC"),
+                           QStringLiteral("select sum(ilosc) as ilosc from Wazenia where numfak=") +
+                               Q(w.NUMFAK) + QStringLiteral(" and asort=") + Q(w.ASORT) +
+                               QStringLiteral(" and abs(ilosc)=") + FloatLit(q) +
+                               // Only the same document: its date and station as well as its number.
+                               QStringLiteral(" and data=") + D(w.DATA) + QStringLiteral(" and stanowisko=") +
+                               Q(w.STANOWISKO),
+                           0);
         if (RoundTo(2, s - q) < 0) {
             db().EndSQLA(false);
             r.error = QStringLiteral("Storno niedozwolone");

@@ -41,7 +41,7 @@ public:
 
 private:
     enum class Round { Done, Failed, Retry };
-    Round runOnce(const SaveOptions& o, int package, SaveResult& r);
+    Round runOnce(const SaveOptions& o, int& package, SaveResult& r);
     Round stornoOnce(qint64 klucz, SaveResult& r);
     template <class F> SaveResult repeat(const SaveOptions& o, F once);
 };

@@ -44,12 +44,21 @@ void Tdmh::hist(const QString& text) {
 }
 
 Tdmh::DirInfo Tdmh::dir(const QString& code) {
-    // One read gives both the kind letter and, for a warehouse, its batch mode.
+    // One read gives both the kind letter and, for a warehouse, its batch mode. Directions are
+    // configuration of the trade program: a station keeps what it read for a short while, so that
+    // a save does not ask again for every side.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto it = dirs_.constFind(code);
+    if (it != dirs_.constEnd() && now - it->readAt < kDirCacheMs) return *it;
     DirInfo d;
+    d.readAt = now;
     const DataSet ds = db_.Open(QStringLiteral("select wsk,vpartie from kierunki where kierunek=") + Q(code));
-    if (ds.isEmpty()) return d;
-    d.wsk = ds.str(QStringLiteral("WSK")).trimmed();
-    d.vpartie = d.wsk == QLatin1String("M") ? static_cast<int>(ds.integer(QStringLiteral("VPARTIE"), 0)) : 0;
+    if (!ds.isEmpty()) {
+        d.wsk = ds.str(QStringLiteral("WSK")).trimmed();
+        d.vpartie =
+            d.wsk == QLatin1String("M") ? static_cast<int>(ds.integer(QStringLiteral("VPARTIE"), 0)) : 0;
+    }
+    dirs_.insert(code, d);
     return d;
 }
 

@@ -77,7 +77,10 @@ public:
     struct DirInfo {
         QString wsk;
         int vpartie = 0;
+        qint64 readAt = 0;
     };
+    static constexpr qint64 kDirCacheMs = 30000;
+    void forgetDirections() { dirs_.clear(); }
     DirInfo dir(const QString& code);
     int vpartie(const QString& mag) { return dir(mag).vpartie; }
 
@@ -103,6 +106,7 @@ private:
     Tdm& db_;
     TRekWaga& rw_;
     QHash<int, QStringList> priceCols_; // per year, read once per connection
+    QHash<QString, DirInfo> dirs_;
     QStringList vat_;
     bool vatRead_ = false;
 };
