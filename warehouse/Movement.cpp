@@ -296,11 +296,11 @@ bool Tdmh::oneSide(const DocSetup& dok, const QString& rokmc, double book) {
 }
 
 bool Tdmh::ZapiszMagaR() {
+    const int savedRobr = rw_.ROBR;
+    const QString savedMag = rw_.MAGAZYN, savedKier = rw_.KIERUNEK;
     try {
         const DocSetup dok = InitDok(rw_.RDOK, st().par.RejZakupu);
         const QString rokmc = YearMonth(st().DataDok);
-        const int savedRobr = rw_.ROBR;
-        const QString savedMag = rw_.MAGAZYN, savedKier = rw_.KIERUNEK;
         if (dok.robr != 0) rw_.ROBR = dok.robr;
         const double book = FCenaEwid(rw_.ASORT, rw_.DATA);
         bool ok = oneSide(dok, rokmc, book);
@@ -315,10 +315,14 @@ bool Tdmh::ZapiszMagaR() {
         rw_.KIERUNEK = savedKier;
         return ok;
     } catch (const fb::Error& e) {
+        rw_.ROBR = savedRobr;
+        rw_.MAGAZYN = savedMag;
+        rw_.KIERUNEK = savedKier;
+        // The save has failed: its transaction ends here, and the failure goes to the history.
         db_.RlbSQLA();
-        db_.LastError = e.text();
         WriteHistOn(db_, QStringLiteral("ZAPISZMAGAR") + details(rw_) +
                              QString::number(kDate0.daysTo(rw_.DATA)) + QStringLiteral("\r\n") + e.text());
+        db_.LastError = e.text();
         return false;
     }
 }
@@ -337,10 +341,11 @@ bool Tdmh::ZapiszMagaP() {
         if (!(st().BatchMode && mode == 2) && !AddKama(m)) return false;
         return UpdtOrAddRejZaSp(m);
     } catch (const fb::Error& e) {
+        // The save has failed: its transaction ends here, and the failure goes to the history.
         db_.RlbSQLA();
-        db_.LastError = e.text();
         WriteHistOn(db_, QStringLiteral("ZAPISZMAGAP") + details(rw_) +
                              QString::number(kDate0.daysTo(rw_.DATA)) + QStringLiteral("\r\n") + e.text());
+        db_.LastError = e.text();
         return false;
     }
 }

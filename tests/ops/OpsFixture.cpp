@@ -163,7 +163,8 @@ QStringList checkInvariants(Tdm& db, int year) {
             maga + QStringLiteral(" where numfak='' and rodz_dok='MM')"),
         -1);
     const int counted = db.ReadInteger(
-        QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok where rdok<>'EAN'"), -1);
+        QStringLiteral("N"),
+        QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok where rdok<>'EAN'"), -1);
     if (docs != counted) bad << QStringLiteral("counters %1 for %2 documents").arg(counted).arg(docs);
     return bad;
 }

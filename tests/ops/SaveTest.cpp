@@ -197,3 +197,34 @@ TEST_F(SaveTest, FailureInsideTheSaveLeavesNoRowAnywhere) {
     EXPECT_NE(rw.NUMFAK, firstNumber);
     expectInvariants();
 }
+
+TEST(Weighing, BatchDateAndBlanks) {
+    const QDate doc(2024, 5, 20);
+    EXPECT_EQ(DataPartii("045WOL01", doc), QDate(2024, 2, 15));
+    EXPECT_EQ(DataPartii("WOL01", doc), QDate(2024, 1, 1));
+    EXPECT_EQ(DataPartii("7A", doc), QDate(2024, 1, 8));
+    EXPECT_EQ(UsunSpacje("a   b  c d"), "a b c d");
+    EXPECT_TRUE(WeightField("SUMA_KG"));
+    EXPECT_FALSE(WeightField("CENA"));
+}
+
+TEST_F(SaveTest, StoredRowLoadsBackAndDispatchRowIsWrittenOnce) {
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 12.5, true).ok);
+    exec("update wazenia set kod_op='X', kod_poj='E1'");
+    TRekWaga back;
+    StationOps reader(q, back);
+    ASSERT_TRUE(reader.InitQRW(lastKey()));
+    EXPECT_EQ(back.KOD_POJ, "E1");
+    EXPECT_EQ(back.NUMFAK, rw.NUMFAK);
+    EXPECT_DOUBLE_EQ(back.ILOSC, 12.5);
+    EXPECT_EQ(back.KIERUNEK, "P01");
+    EXPECT_FALSE(reader.InitQRW(lastKey() + 100));
+
+    back.NR_ZAMOW = "Z/9";
+    back.KOD = 7;
+    back.MAGAZYN = "M01";
+    back.DATA = st().DataDok;
+    ASSERT_TRUE(reader.PiszDysp(1)) << q.LastError.toStdString();
+    ASSERT_TRUE(reader.PiszDysp(1));
+    EXPECT_EQ(count("DYSPONENT", "nr_zamow='Z/9'"), 1);
+}

@@ -1,0 +1,291 @@
+// Saves of weighings on the demo plant: latency of a production save (appended to a document,
+// first of a new document, a transfer between warehouses) beside the raw floor (the same rows
+// with plain statements and one commit on the client library), statements per save, and a load
+// run of 1, 4 and 8 stations at once. scripts/bench-ops prints the ratios.
+#include "core/Records.h"
+#include "core/State.h"
+#include "db/Query.h"
+#include "ops/Refresh.h"
+#include "ops/Save.h"
+#include "ops/StationParams.h"
+#include "schema/DemoPlant.h"
+#include "schema/TradeDb.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QUuid>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace wg;
+
+namespace {
+
+QString env(const char* n, const char* d) {
+    const char* v = std::getenv(n);
+    return QString::fromLocal8Bit(v && *v ? v : d);
+}
+
+// The demo plant on a scratch database, refreshed, with the program connected to it.
+struct Plant {
+    fb::ConnectOptions opt;
+    QString asort;
+    const QString cold = QString::fromLatin1(trade::demo::kColdStore);
+    const QString buffer = QString::fromLatin1(trade::demo::kBuffer);
+    const QString cutting = QString::fromLatin1(trade::demo::kCutting);
+
+    Plant() {
+        opt.path = env("WG_FB_HOST", "127.0.0.1/3057") + ':' +
+                   env("WG_FB_DATA", "/var/tmp/wagorinal-fb/data") + QStringLiteral("/bench_ops_") +
+                   QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".fdb");
+        opt.user = QStringLiteral("SYSDBA");
+        opt.password = env("WG_FB_PASSWORD", "tollbrick");
+        const QDate today = QDate::currentDate();
+        {
+            fb::ConnectOptions o = opt;
+            o.role.clear();
+            fb::Attachment a = fb::Attachment::create(o);
+            const trade::Result r =
+                trade::createTradeObjects(a, {today.year() - 1, today.year()}, trade::State::Old);
+            if (!r.ok) fail(r.error);
+            trade::DemoOptions d;
+            d.today = today;
+            d.size = env("WG_BENCH_DEMO_SIZE", "100000").toLongLong();
+            const trade::DemoSummary s = trade::generateDemo(a, d);
+            if (!s.ok) fail(s.error);
+        }
+        State& st_ = st();
+        st_.DbPath = opt.path;
+        st_.DbUser = opt.user;
+        st_.DbPass = opt.password;
+        st_.DataDok = today;
+        st_.Stnwsk = QStringLiteral("SW01");
+        st_.TypStnwsk = 1;
+        st_.HistFile = QDir::tempPath() + QStringLiteral("/bench_ops_log.txt");
+        if (!dm().connectWith(opt)) fail(dm().LastError);
+        Refresh refresh(dm());
+        refresh.message = [](const QString&) {};
+        if (!refresh.UpdtBaza()) fail(QStringLiteral("refresh: ") + refresh.problems().join(' '));
+        InitParamOg();
+        asort = dm().ReadString(QStringLiteral("ASORT"), QStringLiteral("select first 1 asort from kartas") +
+                                                             QString::number(today.year()) +
+                                                             QStringLiteral(" where mag=") + Q(cold) +
+                                                             QStringLiteral(" order by asort"));
+    }
+    ~Plant() {
+        dm().disconnect();
+        try {
+            fb::Attachment(opt).drop();
+        } catch (...) {
+        }
+    }
+    [[noreturn]] static void fail(const QString& why) {
+        std::fprintf(stderr, "bench_ops: %s\n", why.toLocal8Bit().constData());
+        std::exit(1);
+    }
+    static QString Q(const QString& s) { return '\'' + QString(s).replace('\'', '"') + '\''; }
+};
+
+Plant& plant() {
+    static Plant p;
+    return p;
+}
+
+void fill(TRekWaga& rw, const QString& skad, const QString& dokad, double q) {
+    InitRW(rw, st().DataDok);
+    rw.SKAD = skad;
+    rw.DOKAD = dokad;
+    rw.ASORT = plant().asort;
+    rw.ILOSC = q;
+    rw.NR_TERM = 1;
+    rw.JM = QStringLiteral("KG");
+    rw.PARTIA = QString::number(st().DataDok.dayOfYear()).rightJustified(3, '0') + rw.ASORT;
+}
+
+struct Samples {
+    std::vector<double> us;
+    void report(benchmark::State& state) {
+        if (us.empty()) return;
+        std::sort(us.begin(), us.end());
+        state.counters["p50_us"] = us[us.size() / 2];
+        state.counters["p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
+    }
+};
+
+enum class Kind { Appended, NewDocument, Transfer };
+
+void productionSave(benchmark::State& state, Kind kind) {
+    Plant& p = plant();
+    Tdm& db = dm();
+    TRekWaga rw;
+    StationOps ops(db, rw);
+    const QString dokad = kind == Kind::Transfer ? p.buffer : p.cutting;
+    // The document the appended saves go to, and warm caches (as a station that has saved once).
+    fill(rw, p.cold, dokad, 1);
+    ops.UstalTypy();
+    if (!ops.ZapiszWazenie({true}).ok) Plant::fail(db.LastError);
+    const QString numfak = rw.NUMFAK;
+    const int package = rw.NR_PACZKI;
+    Samples s;
+    long statements = 0, saves = 0, retries = 0;
+    for (auto _ : state) {
+        fill(rw, p.cold, dokad, 1.5);
+        ops.UstalTypy(); // the station does this when the document opens, not per save
+        if (kind != Kind::NewDocument) {
+            rw.NUMFAK = numfak;
+            rw.NR_PACZKI = package;
+        }
+        const long before = db.statementsRun();
+        const auto t0 = std::chrono::steady_clock::now();
+        const SaveResult r = ops.ZapiszWazenie({kind == Kind::NewDocument});
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!r.ok) Plant::fail(r.error);
+        statements += db.statementsRun() - before;
+        retries += r.attempts - 1;
+        ++saves;
+        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        s.us.push_back(us);
+        state.SetIterationTime(us / 1e6);
+    }
+    s.report(state);
+    // Statements sent per save, and round trips with the transaction's start and commit.
+    state.counters["statements"] = double(statements) / double(std::max(1L, saves));
+    state.counters["round_trips"] = double(statements) / double(std::max(1L, saves)) + 2;
+    state.counters["retries"] = double(retries);
+}
+
+// The same rows with plain statements on the client library and one commit.
+void rawFloor(benchmark::State& state, Kind kind) {
+    Plant& p = plant();
+    fb::Attachment a(p.opt);
+    const QDate d = st().DataDok;
+    const QString y = QString::number(d.year()), ds = '\'' + d.toString(QStringLiteral("dd.MM.yyyy")) + '\'';
+    const QString rokmc = '\'' + d.toString(QStringLiteral("yyyy.MM")) + '\'';
+    const QString asort = Plant::Q(p.asort);
+    const QString dokad = kind == Kind::Transfer ? p.buffer : p.cutting;
+    int package = 900000000;
+    {
+        // The rows the floor's updates find, as a station's counter and register row.
+        fb::Transaction tr(a);
+        fb::executeImmediate(
+            a, tr,
+            QStringLiteral("update or insert into licznikdok (rok,nazwa,rdok,rej,mag,licznik) "
+                           "values (0,'RAW','RW',0,'_',0)"));
+        fb::executeImmediate(a, tr,
+                             QStringLiteral("update or insert into rejmag (nr_paczki,ilosc) values (1,0)"));
+        tr.commit();
+    }
+    Samples s;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fb::Transaction tr(a);
+        auto run = [&](const QString& sql) {
+            fb::Statement st_(tr, sql);
+            st_.run();
+        };
+        QString numfak = QStringLiteral("'RAW/1'");
+        if (kind == Kind::NewDocument) {
+            run(QStringLiteral("update licznikdok set licznik=licznik+1 where rok=0"));
+            run(QStringLiteral("execute procedure PNEWKLUCZYK"));
+            ++package;
+        }
+        run(QStringLiteral(
+                "insert into wazenia (data,numfak,nr_paczki,skad,dokad,magazyn,asort,ilosc,status,czas) "
+                "values (") +
+            ds + ',' + numfak + ',' + QString::number(package) + ',' + Plant::Q(p.cold) + ',' +
+            Plant::Q(dokad) + ',' + Plant::Q(p.cold) + ',' + asort +
+            QStringLiteral(",1.5,3,current_timestamp)"));
+        const int sides = kind == Kind::Transfer ? 2 : 1;
+        for (int side = 0; side < sides; ++side) {
+            const QString mag = Plant::Q(side == 0 ? p.cold : p.buffer);
+            run(QStringLiteral("insert into maga") + y +
+                QStringLiteral(
+                    " (rokmc,magazyn,asort,robr,ilosc,numfak,nr_paczki,rodz_dok,data_dwp,typm) values (") +
+                rokmc + ',' + mag + ',' + asort + ',' + QString::number(2 - side) + QStringLiteral(",1.5,") +
+                numfak + ',' + QString::number(package) + QStringLiteral(",'RW',") + ds +
+                QStringLiteral(",1)"));
+            run(QStringLiteral("update kama") + y +
+                QStringLiteral(" set rozchody=rozchody+1.5 where rokmc=") + rokmc +
+                QStringLiteral(" and typm=1 and magazyn=") + mag + QStringLiteral(" and asort=") + asort);
+            run(QStringLiteral("insert into wr_hst (czas,operator,stnwsk,opis) values "
+                               "(current_timestamp,'SYSDBA','SW01','UpdtKama')"));
+            if (kind == Kind::NewDocument)
+                run(QStringLiteral("insert into rejmag (rokmc,magazyn,nr_paczki,ilosc) values (") + rokmc +
+                    ',' + mag + ',' + QString::number(package) + QStringLiteral(",1.5)"));
+            else
+                run(QStringLiteral("update rejmag set ilosc=ilosc+1.5 where nr_paczki=1"));
+        }
+        tr.commit();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        s.us.push_back(us);
+        state.SetIterationTime(us / 1e6);
+    }
+    s.report(state);
+}
+
+// N stations at once, each saving new documents from the same warehouse.
+void load(benchmark::State& state) {
+    Plant& p = plant();
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kSaves = 40;
+    long retries = 0, saves = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        std::atomic<int> ready{0}, failed{0}, ret{0};
+        std::vector<std::thread> threads;
+        std::atomic<bool> go{false};
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([&, i] {
+                Tdm conn;
+                if (!conn.connectWith(p.opt)) {
+                    failed++;
+                    ready++;
+                    return;
+                }
+                TRekWaga rw;
+                StationOps ops(conn, rw);
+                ready++;
+                while (!go.load())
+                    std::this_thread::yield();
+                for (int k = 0; k < kSaves; ++k) {
+                    fill(rw, p.cold, p.cutting, 1 + k);
+                    rw.STANOWISKO = QStringLiteral("SW%1").arg(i + 1, 2, 10, QChar('0'));
+                    ops.UstalTypy();
+                    const SaveResult r = ops.ZapiszWazenie({true});
+                    ret += r.attempts - 1;
+                    if (!r.ok) failed++;
+                }
+            });
+        while (ready.load() < n)
+            std::this_thread::yield();
+        const auto t0 = std::chrono::steady_clock::now();
+        go = true;
+        for (auto& t : threads)
+            t.join();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        seconds += s;
+        saves += long(n) * kSaves - failed.load();
+        retries += ret.load();
+        if (failed.load() > 0) state.SkipWithError("a save failed");
+    }
+    state.counters["saves_per_s"] = double(saves) / seconds;
+    state.counters["retries_per_save"] = double(retries) / double(std::max(1L, saves));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(productionSave, Appended, Kind::Appended)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(rawFloor, Appended, Kind::Appended)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(productionSave, NewDocument, Kind::NewDocument)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(rawFloor, NewDocument, Kind::NewDocument)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(productionSave, Transfer, Kind::Transfer)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(rawFloor, Transfer, Kind::Transfer)->UseManualTime()->Iterations(300);
+BENCHMARK(load)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(2);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,125 @@
+// Station and plant-wide parameters: loading a station and kind, the defaults, the reading state
+// kept across window openings, writing parameters back.
+#include "ops/StationParams.h"
+#include "ops/OpsFixture.h"
+
+#include "core/State.h"
+#include "core/Station.h"
+#include "db/Params.h"
+#include "db/Query.h"
+
+using namespace wg;
+
+TEST(StationParams, DerivedTexts) {
+    EXPECT_EQ(QuotedCodeList(""), "");
+    EXPECT_EQ(QuotedCodeList("E1, ,E'2,"), "'E1','E\"2'");
+    EXPECT_EQ(WeightDisplayFormat(1), "0.0");
+    EXPECT_EQ(WeightDisplayFormat(3), "0.000");
+}
+
+namespace {
+class StationParamsDb : public test::OpsDbTest {
+protected:
+    void SetUp() override {
+        OpsDbTest::SetUp();
+        st().StationKinds = BuildStationKinds();
+    }
+    void row(const QString& pole, const QString& tp, int i, double f, const QString& s, int typ = 1) {
+        exec(QString("update or insert into wr_params4 (stnwsk,typ,tp,pole,pinteger,pfloat,pstring) values "
+                     "('SW01',%1,'%2','%3',%4,%5,'%6')")
+                 .arg(typ)
+                 .arg(tp, pole)
+                 .arg(i)
+                 .arg(f)
+                 .arg(s));
+    }
+};
+} // namespace
+
+TEST_F(StationParamsDb, StationWithoutRowsGetsDefaultsAndOpensWithReadingOn) {
+    st().par.MMAGAZYN = "XXX";
+    st().par.PARAMETY = "1;2;3";
+    UstalParam();
+    EXPECT_EQ(st().par.MMAGAZYN, "");
+    EXPECT_EQ(st().par.NRND, 1);
+    EXPECT_EQ(st().par.WAGAINTERVAL, 500);
+    EXPECT_EQ(st().par.PARAMETY, "1;2;3"); // kept
+    // The window's reading toggle inverts the flag once: reading on.
+    EXPECT_TRUE(st().BezWagi);
+    EXPECT_EQ(st().par.cenaewid, "CENA_1");
+    EXPECT_EQ(st().par.KierZakupu, "999");
+    EXPECT_EQ(st().par.KodyPojemSql, "");
+    EXPECT_EQ(st().par.PartiaProg, "11");
+    EXPECT_EQ(st().par.WagaFormat, "0.0");
+}
+
+TEST_F(StationParamsDb, StoredRowsLoadAndFixups) {
+    row("MMAGAZYN", "S", 0, 0, " M01 ");
+    row("NRND", "I", 0, 0, "");
+    row("FONTSIZEETY", "I", 0, 0, "");
+    row("DRETYAUTO", "L", 1, 0, "");
+    row("MWDPOJEM", "I", 2, 0, "");
+    row("MC1POJEM", "F", 0, 1.25, "");
+    row("NOCHECKW", "L", 1, 0, "");
+    row("PROTOK_WAGI", "I", 7, 0, "");
+    row("NIEZNANY", "I", 5, 0, "");
+    row("MMAGAZYN", "S", 0, 0, "M02", 0); // another kind
+    UstalParam();
+    const Params& p = st().par;
+    EXPECT_EQ(p.MMAGAZYN, "M01");
+    EXPECT_EQ(p.NRND, 1);
+    EXPECT_EQ(p.WagaFormat, "0.0");
+    EXPECT_EQ(p.FONTSIZEETY, 6);
+    EXPECT_FALSE(p.DRETYAUTO); // only with containers at each weighing
+    EXPECT_DOUBLE_EQ(p.MC1POJEM, 1.25);
+    EXPECT_FALSE(p.NOCHECKW);
+    EXPECT_EQ(st().ProtokWagi, 7);
+    // Rows without BEZWAGI: the window opens with reading off.
+    EXPECT_FALSE(st().BezWagi);
+}
+
+TEST_F(StationParamsDb, ReadingStateSurvivesClosingAndOpeningTheWindow) {
+    row("MMAGAZYN", "S", 0, 0, "M01");
+    for (bool readingOff : {true, false}) {
+        UstalParam();
+        st().BezWagi = readingOff; // as the window leaves it
+        st().par.MSKAD = "O'K";
+        SaveParExit();
+        UstalParam();
+        EXPECT_EQ(!st().BezWagi, readingOff); // the window's toggle inverts it once more
+        EXPECT_EQ(st().par.MSKAD, "O\"K");
+    }
+    EXPECT_EQ(count("WR_PARAMS4", "stnwsk='SW01' and typ=1 and pole='BEZWAGI'"), 1);
+    EXPECT_EQ(ReadStnParS("mskad"), "O\"K");
+    EXPECT_TRUE(WriteStnParI("bZwrotnica", 1));
+    EXPECT_EQ(count("WR_PARAMS4", "pole='BZWROTNICA' and tp='I' and pinteger=1"), 1);
+}
+
+TEST_F(StationParamsDb, PlantWideParametersAndStationLists) {
+    WriteParS("cKodyPojem", "E1,E2");
+    WriteParS("BC", "DL:13MP:03AP:02AK:06CP:08CK:12");
+    WriteParF("TBlokWydP", kParGlobal, kParWrb, 4.5);
+    WriteParS("MagBuf", "BUF");
+    InitParamOg();
+    EXPECT_EQ(st().par.KodyPojemSql, "'E1','E2'");
+    EXPECT_EQ(st().par.BC.DL, 13);
+    EXPECT_EQ(st().par.BC.PP, 0);
+    EXPECT_EQ(st().par.BC.CK, 12);
+    EXPECT_EQ(st().par.PartiaProg, "5.5");
+    EXPECT_EQ(st().par.MagBuf, "BUF");
+
+    row("OPIS", "S", 0, 0, "Rozbiór", -1);
+    row("MMAGAZYN", "S", 0, 0, "M01", 1);
+    row("MMAGAZYN", "S", 0, 0, "M01", 0);
+    row("MMAGAZYN", "S", 0, 0, "M01", 7); // a kind this build does not know
+    // The refresh seeded six stations; ours carries its description.
+    const QStringList stations = InitCmbStnwsk();
+    ASSERT_EQ(stations.size(), 6);
+    EXPECT_EQ(stations[0], "SW01 Rozbiór");
+    EXPECT_EQ(stations[1], "SW02 ");
+    const QStringList kinds = InitRdzStnwsk("SW01");
+    ASSERT_EQ(kinds.size(), 2);
+    EXPECT_TRUE(kinds[0].startsWith(" 0"));
+    EXPECT_TRUE(kinds[1].startsWith(" 1"));
+    EXPECT_EQ(InitRdzStnwsk(), st().StationKinds);
+}
