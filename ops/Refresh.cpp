@@ -96,10 +96,10 @@ bool Refresh::preflight() {
 
 bool Refresh::lock() {
     if (dryRun()) return true;
-    // An uncommitted row held by a transaction that does not wait: a second refresh meets it at
-    // once. It is rolled back at the end, so nothing stays in the table.
+    // An uncommitted row held by a transaction of its own: a second refresh meets it within a
+    // second. It is rolled back at the end, so nothing stays in the table.
     try {
-        lock_ = std::make_unique<fb::Transaction>(q_.attachment(), fb::Transaction::Kind::ReadWrite, 0);
+        lock_ = std::make_unique<fb::Transaction>(q_.attachment(), fb::Transaction::Kind::ReadWrite, 1);
         fb::Statement s(*lock_,
                         QStringLiteral("insert into PARAMETRY (LOKALIZACJA,SEKCJA,NAZWA) values (?,?,?)"));
         s.run({QStringLiteral("GLOBAL"), QStringLiteral("WRB"), kLockName});
@@ -158,7 +158,8 @@ bool Refresh::UpdtBaza() {
     step(QStringLiteral("1"), QStringLiteral("1: historia zdarzeń WR_HST"));
     // The trigger of WR_HST draws from G_ID_WR: the generator must exist before the trigger.
     schema_.DopiszGenerator(QStringLiteral("G_ID_WR"));
-    if (roleOk_ && schema_.JestGenerator(QStringLiteral("G_ID_WR"))) schema_.GrantUsage(QStringLiteral("G_ID_WR"));
+    if (roleOk_ && schema_.JestGenerator(QStringLiteral("G_ID_WR")))
+        schema_.GrantUsage(QStringLiteral("G_ID_WR"));
     if (schema_.JestTabela(QStringLiteral("WR_HST"))) {
         grant(QStringLiteral("WR_HST"));
         schema_.DopiszTrigger(QStringLiteral("T_WR_HST"));

@@ -19,4 +19,10 @@ void err(const QString& line);
 QString option(const QStringList& args, const QString& name, const QString& def = {});
 bool flag(const QStringList& args, const QString& name);
 
+// Connects the program's data module the way the terminal does: "--dir PROGRAM_FOLDER" reads the
+// folder's configuration files; otherwise "--database HOST:PATH" and "--user USER" (default
+// SYSDBA) with the password from the environment variable ISC_PASSWORD, never from the command
+// line. Prints what is wrong and returns false when it cannot connect. (DbCommands.cpp)
+bool connectDatabase(const QStringList& args, const QString& command);
+
 } // namespace wg::admin
