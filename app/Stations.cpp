@@ -6,8 +6,13 @@
 
 #include "shell/ui/StationWindows.h"
 
+#include "db/Query.h"
+#include "production/ui/TurnoverWindow.h"
+
 namespace wg {
 
-void registerWindows() {}
+void registerWindows() {
+    registerStationWindow(1, [](QWidget* parent) { return new TurnoverWindow(dm(), parent); });
+}
 
 } // namespace wg

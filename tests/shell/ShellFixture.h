@@ -1,0 +1,60 @@
+#pragma once
+// A refreshed trade database with configured stations, the program folder with its "WRB.ini",
+// and notices captured instead of shown.
+//   SW01 "Wydawka i obrót": kinds 0 and 1;  SW02 "Obrót W": kinds 10 and 12.
+#include "core/Notice.h"
+#include "support/TradeDb.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace wg::test {
+
+// Records every notice; answers questions with `answer`.
+class NoticeRecorder : public NoticePresenter {
+public:
+    bool present(const NoticeView& v) override {
+        views.push_back(v);
+        texts << v.lines.join(QStringLiteral("\r\n"));
+        return answer;
+    }
+    std::vector<NoticeView> views;
+    QStringList texts;
+    bool answer = false;
+};
+
+class ShellDbTest : public TradeDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    trade::State tradeState() const override { return trade::State::Refreshed; }
+    // Whether SetUp runs the refresh and configures the stations.
+    virtual bool refreshed() const { return true; }
+
+    // A station parameter row (what the station parameter code writes).
+    void stationRow(const QString& key, int kind, const QString& pole, const QString& value);
+    // Writes the program folder's "WRB.ini" (connection to the scratch database) plus `extra`
+    // bytes, then runs the start-up configuration on it.
+    void writeIni(const QByteArray& extra = {});
+    QByteArray iniBytes() const;
+    QString iniPath() const { return dir + QStringLiteral("WRB.ini"); }
+
+    // A database user with the rights an operator needs; dropped in TearDown.
+    void createUser(const QString& name, const QString& password);
+    // Reconnects the data module as the given user.
+    bool connectAs(const QString& user, const QString& password);
+
+    std::shared_ptr<NoticeRecorder> notices = std::make_shared<NoticeRecorder>();
+    QStringList dbMessages;
+
+private:
+    QStringList users_;
+};
+
+} // namespace wg::test
