@@ -82,7 +82,8 @@ bool Schema::JestRola(const QString& role) {
 bool Schema::JestWyjatek(const QString& name) {
     const QString n = name.trimmed().toUpper();
     if (planned(QStringLiteral("E:") + n)) return true;
-    return exists(QStringLiteral("select rdb$exception_name from rdb$exceptions where rdb$exception_name = ?"), {n});
+    return exists(
+        QStringLiteral("select rdb$exception_name from rdb$exceptions where rdb$exception_name = ?"), {n});
 }
 
 bool Schema::MaPrawa(const QString& grantee, const QString& object, const QString& privileges,
