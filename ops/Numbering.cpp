@@ -65,12 +65,15 @@ CounterKey counterKeyFor(Tdm& db, const QString& kind, const QString& mag, const
         rej = rejZakupu;
         k.typlicz = QStringLiteral("S");
     } else {
-        k.pattern = db.ReadString(QStringLiteral("WZOR"),
-                                  QStringLiteral("select wzor from kierunki where Upper(kierunek)=") +
-                                      Q(mag.toUpper()))
-                        .toUpper();
-        period = db.ReadInteger(QStringLiteral("RN"),
-                                QStringLiteral("select rn from kierunki where kierunek=") + Q(mag), 0);
+        // One read for both: the pattern of the code in any letter case, the period only of the
+        // code as given.
+        DataSet ds = db.Open(QStringLiteral("select kierunek,wzor,rn from kierunki where Upper(kierunek)=") +
+                             Q(mag.toUpper()));
+        for (ds.first(); !ds.eof(); ds.next()) {
+            if (ds.recNo() == 0) k.pattern = ds.str(QStringLiteral("WZOR")).toUpper();
+            if (ds.str(QStringLiteral("KIERUNEK")) == mag)
+                period = static_cast<int>(ds.integer(QStringLiteral("RN"), 0));
+        }
     }
     if (period == 0) {
         k.nazwa = kind + yyyy;

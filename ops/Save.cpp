@@ -21,10 +21,11 @@ bool retryable(const Tdm& db) {
 }
 
 void backoff(int attempt) {
-    // Spread the stations that collided so that they do not meet again at once; the pause stays
-    // short, so that a station that lost several times is not pushed behind the others.
-    const int span = qMin(1 + attempt, 8);
-    QThread::msleep(QRandomGenerator::global()->bounded(span + 1));
+    // Spread the stations that collided so that they do not meet again at once. A save that has
+    // already lost several rounds pauses less than one that lost its first, so that the oldest
+    // saves go first and no station is left behind the others for long.
+    const int span = qMax(0, 8 - attempt);
+    if (span > 0) QThread::msleep(QRandomGenerator::global()->bounded(span + 1));
 }
 
 } // namespace

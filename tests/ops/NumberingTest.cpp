@@ -43,13 +43,17 @@ TEST_F(NumberingDb, MonthlyPatternStartsAtOneAndCountsOnInOneRow) {
     EXPECT_EQ(rw.NUMFAK, "RW/05/" + yy + "/0001");
     EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("RW"), QStringLiteral("M01"), may), "RW/05/" + yy + "/0002");
     EXPECT_EQ(count(QStringLiteral("LICZNIKDOK")), 1);
-    const DataSet row = q.Open(QStringLiteral("select * from licznikdok"));
+    const DataSet row = q.Open(QStringLiteral("select * from licznikdok where typ='M'"));
     EXPECT_EQ(row.str("NAZWA"), "RW05" + yy);
     EXPECT_EQ(row.str("TYP"), "M");
     EXPECT_EQ(row.str("TYPLICZ"), "");
     EXPECT_EQ(row.str("MAG"), "_");
     EXPECT_EQ(row.integer("LICZNIK"), 2);
     EXPECT_EQ(row.integer("MC"), 5);
+    // A code typed in lower case finds the pattern; the period is read for the code as given only.
+    EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("RW"), QStringLiteral("m01"), may), "RW/05/" + yy + "/0001");
+    EXPECT_EQ(
+        count(QStringLiteral("LICZNIKDOK"), "nazwa='RW" + QString::number(tradeYear()) + "' and typ='R'"), 1);
     // Another month is another counter.
     EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("RW"), QStringLiteral("M01"), may.addMonths(1)),
               "RW/06/" + yy + "/0001");
