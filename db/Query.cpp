@@ -127,7 +127,7 @@ void Tdm::fail(const fb::Error& e, const QString& sql) {
     if (txOpen_ && !txFailed_) {
         txFailed_ = true;
         try {
-            tx_->rollback();
+            if (tx_) tx_->rollback();
         } catch (const fb::Error&) {
             tx_.reset();
         }

@@ -30,7 +30,7 @@ public:
     QString TransError;
     bool Pusty = false;
     int ConnState = -1;
-    int LockTimeoutSec = 10;
+    int LockTimeoutSec = 10; // seconds a write waits for a row another station holds; 0 waits without limit
     // Kind of the last failed write, for writers that retry a whole save: a concurrent station
     // held or changed the row, or inserted the same key first.
     bool LastConflict = false;
