@@ -1,6 +1,7 @@
 #include "shell/ui/MainWindow.h"
 
 #include "core/State.h"
+#include "scale/Scale.h"
 #include "shell/Rights.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/InfoWindow.h"
@@ -108,6 +109,7 @@ void MainWindow::build() {
 
     histWaga_ = new QCheckBox(QStringLiteral("HistWaga"), this);
     histWaga_->setObjectName(QStringLiteral("cbHW"));
+    connect(histWaga_, &QCheckBox::toggled, this, [](bool on) { scale::setScaleTrace(on); });
     left->addWidget(histWaga_);
     pnl30_ = buildOverride();
     left->addWidget(pnl30_);
@@ -296,6 +298,13 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         close();
         return;
+    }
+    // Enter presses the focused button or picks the focused kind of work.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget()); b && b->isEnabled()) {
+            b->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(e);
 }

@@ -120,8 +120,9 @@ TEST_F(MainWindowTest, UncaughtErrorKeepsTheMainWindowUsable) {
     QFile log(st().HistFile);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("FORM :TfmFzL ; FormShow , x\r\n!!!!!!!!!!! lock conflict"));
-    // Still usable: the next "Ważenie" runs again.
-    QTest::mouseClick(w.wazenieButton(), Qt::LeftButton);
+    // Still usable, from the keyboard too: Enter on the focused "Ważenie" runs it again.
+    w.wazenieButton()->setFocus();
+    QTest::keyClick(&w, Qt::Key_Return);
     EXPECT_EQ(factories, 2);
 }
 
