@@ -40,10 +40,7 @@ void MainControl::start() {
     s.Stnwsk = s.Ini.readString(kMain, QStringLiteral("Stnwsk"));
     stations = InitCmbStnwsk();
     testPanel = s.TestMode;
-    if (testPanel) {
-        InitZmienne4();
-        fillWarehouses();
-    }
+    if (testPanel) InitZmienne4();
     if (stations.isEmpty())
         ShowNotice(
             QStringLiteral("Brak wykazu stanowisk pracy\r\n Skontaktuj się z administratorem systemu"));
@@ -60,6 +57,9 @@ void MainControl::start() {
         wazenieEnabled = false;
     }
     CheckChoice(false);
+    // The warehouse list preselects the warehouse of the chosen station and kind, so it is
+    // filled once their parameters are loaded.
+    if (testPanel) fillWarehouses();
     caption = TitleText();
 }
 

@@ -206,6 +206,34 @@ TEST_F(MainControlTest, WithoutAnyConfigurationFileTheChoiceCreatesWrbIni) {
     EXPECT_EQ(iniBytes(), QByteArray("[Main]\r\nStnwsk=SW02\r\nTypStnwsk=10\r\n"));
 }
 
+// Test mode: the working-date and warehouse override panel.
+TEST_F(MainControlTest, TestModePanelOverridesWarehouseAndDate) {
+    exec(QStringLiteral("insert into kierunki (kierunek,nazwa,wsk) values ('m02','Magazyn Wyrobów','M')"));
+    exec(QStringLiteral("insert into kierunki (kierunek,nazwa,wsk) values ('M01','Surowiec','M')"));
+    exec(QStringLiteral("insert into kierunki (kierunek,nazwa,wsk) values ('K01','Klient','K')"));
+    stationRow(QStringLiteral("SW01"), 1, QStringLiteral("MMAGAZYN"), QStringLiteral("M02"));
+    QFile marker(dir + QStringLiteral("Test.dat"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QFile data(dir + QStringLiteral("Data.dat"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("03.04.2025\r\n");
+    data.close();
+    start("Stnwsk=SW01\r\nTypStnwsk=1\r\n");
+    ASSERT_TRUE(c.testPanel);
+    EXPECT_EQ(c.warehouses,
+              QStringList({QStringLiteral("M01    surowiec"), QStringLiteral("M02    magazyn wyrobów")}));
+    EXPECT_EQ(c.warehouseIndex, 1); // one code sorts below the station's M02
+    c.pickWarehouse(0);
+    EXPECT_EQ(st().par.MMAGAZYN, QStringLiteral("M01"));
+    c.fill30(); // no weighings of the station yet
+    EXPECT_TRUE(c.days.isEmpty());
+    st().DataPracy = st().DataDok = QDate(2020, 1, 1);
+    c.resetDate();
+    EXPECT_EQ(st().DataPracy, QDate(2025, 4, 3));
+    EXPECT_EQ(st().DataDok, QDate(2025, 4, 3));
+}
+
 class EmptyDatabaseTest : public ShellDbTest {
 protected:
     bool refreshed() const override { return false; } // no WR_PARAMS4 at all
