@@ -138,7 +138,7 @@ void MainWindow::build() {
                 });
             });
         } else if (caption == QStringLiteral("Parametry stanowisk")) {
-            b->setEnabled(bool(shellWindow(name)));
+            b->setProperty("window", name);
             connect(b, &QPushButton::clicked, this, [this, name] {
                 Guarded([&] {
                     c_.beforeParamWindow();
@@ -148,7 +148,7 @@ void MainWindow::build() {
                 });
             });
         } else {
-            b->setEnabled(bool(shellWindow(name)));
+            b->setProperty("window", name);
             const QString windowCaption =
                 name == kParamOgWindow ? QStringLiteral("  Parametry ogólne") : QString();
             connect(b, &QPushButton::clicked, this,
@@ -161,7 +161,7 @@ void MainWindow::build() {
         batchButtons_ << b;
         buttons->addWidget(b, row++, 1);
         const QString name = caption == QStringLiteral("Partie") ? kBatchesWindow : kBatchCorrWindow;
-        b->setEnabled(bool(shellWindow(name)));
+        b->setProperty("window", name);
         connect(b, &QPushButton::clicked, this, [this, name, caption] {
             Guarded([&] {
                 if (name == kBatchesWindow) c_.CheckChoice(false); // the station's parameters first
