@@ -171,6 +171,7 @@ QString DajNrDokum(Tdm& db, TRekWaga& rw, const QString& kind, const QString& ma
         return number;
     } catch (const fb::Error& e) {
         WriteLog(QStringLiteral("ZapisPWW\r\n") + e.text());
+        db.LastError = e.text();
         return {};
     }
 }

@@ -1,7 +1,7 @@
 // Saves of weighings on the demo plant: latency of a production save (appended to a document,
 // first of a new document, a transfer between warehouses) beside the raw floor (the same rows
-// with plain statements and one commit on the client library), statements per save, and a load
-// run of 1, 4 and 8 stations at once. scripts/bench-ops prints the ratios.
+// with plain statements and one commit on the client library, run alternately with it), statements per save,
+// and a load run of 1, 4 and 8 stations at once. scripts/bench-ops prints the ratios.
 #include "core/Records.h"
 #include "core/State.h"
 #include "db/Query.h"
@@ -108,67 +108,68 @@ void fill(TRekWaga& rw, const QString& skad, const QString& dokad, double q) {
 
 struct Samples {
     std::vector<double> us;
-    void report(benchmark::State& state) {
+    void report(benchmark::State& state, const std::string& prefix = {}) {
         if (us.empty()) return;
         std::sort(us.begin(), us.end());
-        state.counters["p50_us"] = us[us.size() / 2];
-        state.counters["p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
+        state.counters[prefix + "p50_us"] = us[us.size() / 2];
+        state.counters[prefix + "p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
     }
 };
 
 enum class Kind { Appended, NewDocument, Transfer };
 
-void productionSave(benchmark::State& state, Kind kind) {
+// A station's production saves on the program's connection.
+struct Production {
     Plant& p = plant();
-    Tdm& db = dm();
     TRekWaga rw;
-    StationOps ops(db, rw);
-    const QString dokad = kind == Kind::Transfer ? p.buffer : p.cutting;
-    // The document the appended saves go to, and warm caches (as a station that has saved once).
-    fill(rw, p.cold, dokad, 1);
-    ops.UstalTypy();
-    if (!ops.ZapiszWazenie({true}).ok) Plant::fail(db.LastError);
-    const QString numfak = rw.NUMFAK;
-    const int package = rw.NR_PACZKI;
-    Samples s;
+    StationOps ops{dm(), rw};
+    Kind kind;
+    QString numfak;
+    int package = 0;
     long statements = 0, saves = 0, retries = 0;
-    for (auto _ : state) {
-        fill(rw, p.cold, dokad, 1.5);
+
+    explicit Production(Kind k) : kind(k) {
+        // The document the appended saves go to, and warm caches (as a station that has saved once).
+        fill(rw, p.cold, dokad(), 1);
+        ops.UstalTypy();
+        if (!ops.ZapiszWazenie({true}).ok) Plant::fail(dm().LastError);
+        numfak = rw.NUMFAK;
+        package = rw.NR_PACZKI;
+    }
+    QString dokad() const { return kind == Kind::Transfer ? p.buffer : p.cutting; }
+    double once() {
+        fill(rw, p.cold, dokad(), 1.5);
         ops.UstalTypy(); // the station does this when the document opens, not per save
         if (kind != Kind::NewDocument) {
             rw.NUMFAK = numfak;
             rw.NR_PACZKI = package;
         }
-        const long before = db.statementsRun();
+        const long before = dm().statementsRun();
         const auto t0 = std::chrono::steady_clock::now();
         const SaveResult r = ops.ZapiszWazenie({kind == Kind::NewDocument});
         const auto t1 = std::chrono::steady_clock::now();
         if (!r.ok) Plant::fail(r.error);
-        statements += db.statementsRun() - before;
+        statements += dm().statementsRun() - before;
         retries += r.attempts - 1;
         ++saves;
-        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
-        s.us.push_back(us);
-        state.SetIterationTime(us / 1e6);
+        return std::chrono::duration<double, std::micro>(t1 - t0).count();
     }
-    s.report(state);
-    // Statements sent per save, and round trips with the transaction's start and commit.
-    state.counters["statements"] = double(statements) / double(std::max(1L, saves));
-    state.counters["round_trips"] = double(statements) / double(std::max(1L, saves)) + 2;
-    state.counters["retries"] = double(retries);
-}
+};
 
 // The same rows with plain statements on the client library and one commit.
-void rawFloor(benchmark::State& state, Kind kind) {
+struct RawFloor {
     Plant& p = plant();
-    fb::Attachment a(p.opt);
-    const QDate d = st().DataDok;
-    const QString y = QString::number(d.year()), ds = '\'' + d.toString(QStringLiteral("dd.MM.yyyy")) + '\'';
-    const QString rokmc = '\'' + d.toString(QStringLiteral("yyyy.MM")) + '\'';
-    const QString asort = Plant::Q(p.asort);
-    const QString dokad = kind == Kind::Transfer ? p.buffer : p.cutting;
+    fb::Attachment a{p.opt};
+    Kind kind;
     int package = 900000000;
-    {
+    QString y, ds, rokmc, asort;
+
+    explicit RawFloor(Kind k) : kind(k) {
+        const QDate d = st().DataDok;
+        y = QString::number(d.year());
+        ds = '\'' + d.toString(QStringLiteral("dd.MM.yyyy")) + '\'';
+        rokmc = '\'' + d.toString(QStringLiteral("yyyy.MM")) + '\'';
+        asort = Plant::Q(p.asort);
         // The rows the floor's updates find, as a station's counter and register row.
         fb::Transaction tr(a);
         fb::executeImmediate(
@@ -179,17 +180,17 @@ void rawFloor(benchmark::State& state, Kind kind) {
                              QStringLiteral("update or insert into rejmag (nr_paczki,ilosc) values (1,0)"));
         tr.commit();
     }
-    Samples s;
-    for (auto _ : state) {
+    double once() {
+        const QString dokad = kind == Kind::Transfer ? p.buffer : p.cutting;
         const auto t0 = std::chrono::steady_clock::now();
         fb::Transaction tr(a);
         auto run = [&](const QString& sql) {
             fb::Statement st_(tr, sql);
             st_.run();
         };
-        QString numfak = QStringLiteral("'RAW/1'");
+        const QString numfak = QStringLiteral("'RAW/1'");
         if (kind == Kind::NewDocument) {
-            run(QStringLiteral("update licznikdok set licznik=licznik+1 where rok=0"));
+            run(QStringLiteral("update licznikdok set licznik=licznik+1 where rok=0 and nazwa='RAW'"));
             run(QStringLiteral("execute procedure PNEWKLUCZYK"));
             ++package;
         }
@@ -213,19 +214,40 @@ void rawFloor(benchmark::State& state, Kind kind) {
                 QStringLiteral(" and typm=1 and magazyn=") + mag + QStringLiteral(" and asort=") + asort);
             run(QStringLiteral("insert into wr_hst (czas,operator,stnwsk,opis) values "
                                "(current_timestamp,'SYSDBA','SW01','UpdtKama')"));
-            if (kind == Kind::NewDocument)
+            if (kind == Kind::NewDocument && side == 0)
                 run(QStringLiteral("insert into rejmag (rokmc,magazyn,nr_paczki,ilosc) values (") + rokmc +
                     ',' + mag + ',' + QString::number(package) + QStringLiteral(",1.5)"));
             else
                 run(QStringLiteral("update rejmag set ilosc=ilosc+1.5 where nr_paczki=1"));
         }
         tr.commit();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+// Production save and raw floor one after the other in every iteration, so that both see the same
+// load of the machine; the first rounds warm both up and are not counted.
+void saveVsFloor(benchmark::State& state, Kind kind) {
+    Production prod(kind);
+    RawFloor raw(kind);
+    for (int i = 0; i < 20; ++i) {
+        prod.once();
+        raw.once();
+    }
+    prod.statements = prod.saves = prod.retries = 0;
+    Samples s, f;
+    for (auto _ : state) {
+        const double us = prod.once();
+        f.us.push_back(raw.once());
         s.us.push_back(us);
         state.SetIterationTime(us / 1e6);
     }
     s.report(state);
+    f.report(state, "floor_");
+    // Statements sent per save, and round trips with the transaction's start and commit.
+    state.counters["statements"] = double(prod.statements) / double(std::max(1L, prod.saves));
+    state.counters["round_trips"] = double(prod.statements) / double(std::max(1L, prod.saves)) + 2;
+    state.counters["retries"] = double(prod.retries);
 }
 
 // N stations at once, each saving new documents from the same warehouse.
@@ -280,12 +302,9 @@ void load(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(productionSave, Appended, Kind::Appended)->UseManualTime()->Iterations(300);
-BENCHMARK_CAPTURE(rawFloor, Appended, Kind::Appended)->UseManualTime()->Iterations(300);
-BENCHMARK_CAPTURE(productionSave, NewDocument, Kind::NewDocument)->UseManualTime()->Iterations(300);
-BENCHMARK_CAPTURE(rawFloor, NewDocument, Kind::NewDocument)->UseManualTime()->Iterations(300);
-BENCHMARK_CAPTURE(productionSave, Transfer, Kind::Transfer)->UseManualTime()->Iterations(300);
-BENCHMARK_CAPTURE(rawFloor, Transfer, Kind::Transfer)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(saveVsFloor, Appended, Kind::Appended)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(saveVsFloor, NewDocument, Kind::NewDocument)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(saveVsFloor, Transfer, Kind::Transfer)->UseManualTime()->Iterations(300);
 BENCHMARK(load)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(2);
 
 BENCHMARK_MAIN();
