@@ -85,7 +85,9 @@ QDate toDate(ISC_DATE d) {
     isc_decode_sql_date(&d, &t);
     return QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
-QTime toTime(ISC_TIME v) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(v / 10)); }
+QTime toTime(ISC_TIME v) {
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(v / 10));
+}
 ISC_DATE fromDate(const QDate& d) {
     tm t{};
     t.tm_year = d.year() - 1900;
@@ -95,7 +97,9 @@ ISC_DATE fromDate(const QDate& d) {
     isc_encode_sql_date(&t, &out);
     return out;
 }
-ISC_TIME fromTime(const QTime& t) { return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10; }
+ISC_TIME fromTime(const QTime& t) {
+    return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10;
+}
 
 struct Sqlda {
     XSQLDA* p = nullptr;
@@ -149,7 +153,9 @@ bool Error::isConflict() const {
     return has(isc_deadlock) || has(isc_update_conflict) || has(isc_lock_conflict) || has(isc_lock_timeout);
 }
 
-bool Error::isUniqueViolation() const { return has(isc_unique_key_violation) || has(isc_no_dup); }
+bool Error::isUniqueViolation() const {
+    return has(isc_unique_key_violation) || has(isc_no_dup);
+}
 
 // ---------------------------------------------------------------- Attachment
 
@@ -158,13 +164,18 @@ Attachment::Attachment(const ConnectOptions& o) {
     const std::string dpb = buildDpb(o);
     const QByteArray path = encode(o.path, "ścieżka bazy");
     isc_db_handle h = 0;
-    if (isc_attach_database(st, 0, path.constData(), &h, static_cast<short>(dpb.size()), dpb.data())) raise(st);
+    if (isc_attach_database(st, 0, path.constData(), &h, static_cast<short>(dpb.size()), dpb.data()))
+        raise(st);
     handle_ = h;
 }
 
-Attachment::~Attachment() { close(); }
+Attachment::~Attachment() {
+    close();
+}
 
-Attachment::Attachment(Attachment&& o) noexcept : handle_(o.handle_) { o.handle_ = 0; }
+Attachment::Attachment(Attachment&& o) noexcept : handle_(o.handle_) {
+    o.handle_ = 0;
+}
 
 Attachment& Attachment::operator=(Attachment&& o) noexcept {
     if (this != &o) {
@@ -250,7 +261,9 @@ Transaction::~Transaction() {
     }
 }
 
-Transaction::Transaction(Transaction&& o) noexcept : db_(o.db_), handle_(o.handle_) { o.handle_ = 0; }
+Transaction::Transaction(Transaction&& o) noexcept : db_(o.db_), handle_(o.handle_) {
+    o.handle_ = 0;
+}
 
 Transaction& Transaction::operator=(Transaction&& o) noexcept {
     if (this != &o) {
@@ -438,9 +451,10 @@ struct Statement::Impl {
             };
             const QMetaType::Type t = static_cast<QMetaType::Type>(x.typeId());
             if (described == SQL_BLOB) {
-                ISC_QUAD id = writeBlob(t == QMetaType::QByteArray
-                                            ? x.toByteArray()
-                                            : encode(x.toString(), qPrintable(QStringLiteral("parametr %1").arg(i + 1))));
+                ISC_QUAD id = writeBlob(
+                    t == QMetaType::QByteArray
+                        ? x.toByteArray()
+                        : encode(x.toString(), qPrintable(QStringLiteral("parametr %1").arg(i + 1))));
                 put(SQL_BLOB, &id, sizeof id);
             } else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
                        t == QMetaType::Short) {
@@ -508,7 +522,9 @@ Statement::~Statement() {
     delete d_;
 }
 
-bool Statement::hasResult() const { return d_->out.p->sqld > 0; }
+bool Statement::hasResult() const {
+    return d_->out.p->sqld > 0;
+}
 
 Rows Statement::run(const Params& params) {
     ISC_STATUS_ARRAY st;
@@ -530,7 +546,8 @@ Rows Statement::run(const Params& params) {
             if (r) raise(st);
             std::vector<QVariant> row;
             row.reserve(static_cast<size_t>(out->sqld));
-            for (int i = 0; i < out->sqld; ++i) row.push_back(d_->value(out->sqlvar[i]));
+            for (int i = 0; i < out->sqld; ++i)
+                row.push_back(d_->value(out->sqlvar[i]));
             rows.data.push_back(std::move(row));
         }
         isc_dsql_free_statement(st, &d_->h, DSQL_close);
@@ -541,7 +558,8 @@ Rows Statement::run(const Params& params) {
                          d_->sql.startsWith(QStringLiteral("delete"), Qt::CaseInsensitive);
         if (!dml || affected() > 0) {
             std::vector<QVariant> row;
-            for (int i = 0; i < out->sqld; ++i) row.push_back(d_->value(out->sqlvar[i]));
+            for (int i = 0; i < out->sqld; ++i)
+                row.push_back(d_->value(out->sqlvar[i]));
             rows.data.push_back(std::move(row));
         }
     } else {
@@ -594,7 +612,8 @@ void checkService(const QString& host, const QString& user, const QString& passw
     const QByteArray name = encode(host + QStringLiteral(":service_mgr"), "serwer");
     ISC_STATUS_ARRAY st;
     isc_svc_handle svc = 0;
-    if (isc_service_attach(st, 0, name.constData(), &svc, static_cast<unsigned short>(spb.size()), spb.data()))
+    if (isc_service_attach(st, 0, name.constData(), &svc, static_cast<unsigned short>(spb.size()),
+                           spb.data()))
         raise(st);
     isc_service_detach(st, &svc);
 }

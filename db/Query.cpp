@@ -18,8 +18,12 @@ std::function<void(const QString&)>& messageSink() {
 }
 } // namespace
 
-void setDbMessageSink(std::function<void(const QString&)> sink) { messageSink() = std::move(sink); }
-void ShowDbMessage(const QString& text) { messageSink()(text); }
+void setDbMessageSink(std::function<void(const QString&)> sink) {
+    messageSink() = std::move(sink);
+}
+void ShowDbMessage(const QString& text) {
+    messageSink()(text);
+}
 
 QString redactSecrets(const QString& sql) {
     static const QRegularExpression re(QStringLiteral("(password\\s*)'(?:[^']|'')*'"),
@@ -34,7 +38,9 @@ Tdm& dm() {
 }
 
 Tdm::Tdm() = default;
-Tdm::~Tdm() { disconnect(); }
+Tdm::~Tdm() {
+    disconnect();
+}
 
 // ------------------------------------------------------------------ connection
 
@@ -76,8 +82,9 @@ bool Tdm::connectWith(const fb::ConnectOptions& o) {
         ConnState = 0;
         const QString role = currentRole();
         if (!o.role.isEmpty() && role.compare(o.role, Qt::CaseInsensitive) != 0)
-            WriteLog(QStringLiteral("Połączenie bez roli %1 (rola: %2) - uprawnienia programu mogą nie wystarczyć")
-                         .arg(o.role, role));
+            WriteLog(
+                QStringLiteral("Połączenie bez roli %1 (rola: %2) - uprawnienia programu mogą nie wystarczyć")
+                    .arg(o.role, role));
         return true;
     } catch (const fb::Error& e) {
         db_.reset();
@@ -93,7 +100,8 @@ bool Tdm::dbConnect() {
     o.user = st().DbUser;
     o.password = st().DbPass;
     if (connectWith(o)) return true;
-    const QString msg = QStringLiteral("dbConnect\r\n") + QString(LastError).replace('\n', QStringLiteral("\r\n"));
+    const QString msg =
+        QStringLiteral("dbConnect\r\n") + QString(LastError).replace('\n', QStringLiteral("\r\n"));
     WriteLog(msg);
     ShowDbMessage(msg);
     return false;
@@ -106,7 +114,9 @@ void Tdm::disconnect() {
     db_.reset();
 }
 
-bool Tdm::isConnected() const { return db_ && db_->isOpen(); }
+bool Tdm::isConnected() const {
+    return db_ && db_->isOpen();
+}
 
 fb::Attachment& Tdm::attachment() {
     if (!isConnected()) throw fb::Error(QStringLiteral("Brak połączenia z bazą danych"));
@@ -114,7 +124,8 @@ fb::Attachment& Tdm::attachment() {
 }
 
 QString Tdm::currentRole() {
-    return ReadString(QStringLiteral("R"), QStringLiteral("select trim(current_role) as r from rdb$database"));
+    return ReadString(QStringLiteral("R"),
+                      QStringLiteral("select trim(current_role) as r from rdb$database"));
 }
 
 // ------------------------------------------------------------------ statements
@@ -169,9 +180,13 @@ int Tdm::exec(const QString& sql, const fb::Params& params, bool wantCount) {
     }
 }
 
-int Tdm::RunCount(const QString& sql, const fb::Params& params) { return exec(sql, params, true); }
+int Tdm::RunCount(const QString& sql, const fb::Params& params) {
+    return exec(sql, params, true);
+}
 
-bool Tdm::RunSQL(const QString& sql, const fb::Params& params) { return exec(sql, params, false) >= 0; }
+bool Tdm::RunSQL(const QString& sql, const fb::Params& params) {
+    return exec(sql, params, false) >= 0;
+}
 
 std::optional<DataSet> Tdm::OpenWrite(const QString& sql, const fb::Params& params) {
     if (sql.isEmpty() || (txOpen_ && txFailed_)) return std::nullopt;
@@ -208,7 +223,8 @@ void Tdm::StartSQLA() {
     txOpen_ = true;
     txFailed_ = false;
     try {
-        tx_ = std::make_unique<fb::Transaction>(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
+        tx_ =
+            std::make_unique<fb::Transaction>(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
     } catch (const fb::Error& e) {
         tx_.reset();
         fail(e, QStringLiteral("StartSQLA"));
@@ -216,7 +232,9 @@ void Tdm::StartSQLA() {
     }
 }
 
-bool Tdm::inTransaction() const { return txOpen_; }
+bool Tdm::inTransaction() const {
+    return txOpen_;
+}
 
 bool Tdm::EndSQLA(bool commit) {
     if (!txOpen_) return false;
@@ -337,7 +355,8 @@ DataSet Tdm::Open(const QString& sql, const fb::Params& params) {
 }
 
 bool Tdm::EmptyTable(const QString& table) {
-    return ReadInteger(QStringLiteral("ile"), QStringLiteral("select count(*) as ile  from ") + table, 0) == 0;
+    return ReadInteger(QStringLiteral("ile"), QStringLiteral("select count(*) as ile  from ") + table, 0) ==
+           0;
 }
 
 } // namespace wg

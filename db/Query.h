@@ -81,7 +81,9 @@ public:
     std::optional<DataSet> OpenWrite(const QString& sql, const fb::Params& params = {});
 
     bool EmptyTable(const QString& table);
-    static bool NTabela(const QString& name) { return name.left(2).compare(QLatin1String("WR"), Qt::CaseInsensitive) == 0; }
+    static bool NTabela(const QString& name) {
+        return name.left(2).compare(QLatin1String("WR"), Qt::CaseInsensitive) == 0;
+    }
 
     // Role the connection holds ("NONE" when the requested one was not granted or does not exist).
     QString currentRole();

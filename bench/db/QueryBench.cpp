@@ -20,17 +20,18 @@ QString env(const char* n, const char* d) {
 struct Server {
     fb::ConnectOptions opt;
     Server() {
-        opt.path = env("WG_FB_HOST", "127.0.0.1/3057") + ':' + env("WG_FB_DATA", "/var/tmp/wagorinal-fb/data") +
-                   QStringLiteral("/bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                   QStringLiteral(".fdb");
+        opt.path = env("WG_FB_HOST", "127.0.0.1/3057") + ':' +
+                   env("WG_FB_DATA", "/var/tmp/wagorinal-fb/data") + QStringLiteral("/bench_") +
+                   QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".fdb");
         opt.user = QStringLiteral("SYSDBA");
         opt.password = env("WG_FB_PASSWORD", "tollbrick");
         opt.role.clear();
         fb::Attachment a = fb::Attachment::create(opt);
         fb::Transaction tr(a);
-        fb::executeImmediate(a, tr,
-                             QStringLiteral("create table B (ID integer, NAZWA varchar(40), ILOSC numeric(15,4), "
-                                            "DATA date)"));
+        fb::executeImmediate(
+            a, tr,
+            QStringLiteral("create table B (ID integer, NAZWA varchar(40), ILOSC numeric(15,4), "
+                           "DATA date)"));
         tr.commit();
     }
     ~Server() {
@@ -46,7 +47,8 @@ Server& server() {
     return s;
 }
 
-const char* const kInsert = "insert into B (ID, NAZWA, ILOSC, DATA) values (%1, 'Kiełbasa śląska', 12.345, '13.12.2026')";
+const char* const kInsert =
+    "insert into B (ID, NAZWA, ILOSC, DATA) values (%1, 'Kiełbasa śląska', 12.345, '13.12.2026')";
 
 void QueryLayer(benchmark::State& state) {
     Tdm q;
@@ -58,7 +60,8 @@ void QueryLayer(benchmark::State& state) {
     for (auto _ : state) {
         q.StartSQLA();
         bool ok = true;
-        for (int i = 0; i < 6; ++i) ok = q.RunSQLA(QString::fromUtf8(kInsert).arg(++id)) && ok;
+        for (int i = 0; i < 6; ++i)
+            ok = q.RunSQLA(QString::fromUtf8(kInsert).arg(++id)) && ok;
         if (!q.EndSQLA(ok) || !ok) state.SkipWithError("save failed");
     }
 }
@@ -70,13 +73,14 @@ void RawClient(benchmark::State& state) {
     int id = 1000000;
     for (auto _ : state) {
         isc_tr_handle tr = 0;
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                                   isc_tpb_wait};
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                   isc_tpb_rec_version, isc_tpb_wait};
         if (isc_start_transaction(st, &tr, 1, &db, sizeof tpb, tpb)) state.SkipWithError("start");
         for (int i = 0; i < 6; ++i) {
             // The same text, converted to code page 1250 as the layer does.
             const QByteArray sql = QString::fromUtf8(kInsert).arg(++id).toLatin1();
-            if (isc_dsql_execute_immediate(st, &db, &tr, 0, sql.constData(), 3, nullptr)) state.SkipWithError("exec");
+            if (isc_dsql_execute_immediate(st, &db, &tr, 0, sql.constData(), 3, nullptr))
+                state.SkipWithError("exec");
         }
         if (isc_commit_transaction(st, &tr)) state.SkipWithError("commit");
     }

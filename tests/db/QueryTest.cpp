@@ -16,7 +16,9 @@ protected:
         exec(QStringLiteral("create table T (ID integer not null primary key, NAZWA varchar(40), "
                             "ILOSC numeric(15,4), OPIS blob sub_type 1)"));
     }
-    int count() { return q.ReadInteger(QStringLiteral("N"), QStringLiteral("select count(*) as n from T"), -1); }
+    int count() {
+        return q.ReadInteger(QStringLiteral("N"), QStringLiteral("select count(*) as n from T"), -1);
+    }
     QString log() {
         QFile f(st().HistFile);
         return f.open(QIODevice::ReadOnly) ? fromCp1250(f.readAll()) : QString();
@@ -70,15 +72,17 @@ TEST_F(Query, FailedCommitIsReportedAsFailure) {
 TEST_F(Query, PolishTextRoundTripsInCodePage1250) {
     const QString polish = QStringLiteral("Zażółć gęślą jaźń – ŁÓDŹ");
     exec(QStringLiteral("insert into T (ID, NAZWA, OPIS) values (1, '") + polish + "', '" + polish + "')");
-    ASSERT_TRUE(q.RunSQL(QStringLiteral("insert into T (ID, NAZWA, OPIS) values (?, ?, ?)"), {2, polish, polish}));
+    ASSERT_TRUE(
+        q.RunSQL(QStringLiteral("insert into T (ID, NAZWA, OPIS) values (?, ?, ?)"), {2, polish, polish}));
     for (int id : {1, 2}) {
         DataSet ds = q.Open(QStringLiteral("select NAZWA, OPIS from T where ID = ?"), {id});
         EXPECT_EQ(ds.str(QStringLiteral("NAZWA")), polish);
         EXPECT_EQ(ds.str(QStringLiteral("OPIS")), polish);
     }
     // The server holds the code page 1250 bytes ("ż" is 0xBF there).
-    DataSet raw = q.Open(QStringLiteral("select cast(substring(NAZWA from 3 for 1) as char(1) character set octets) "
-                                        "as h from T where ID=1"));
+    DataSet raw =
+        q.Open(QStringLiteral("select cast(substring(NAZWA from 3 for 1) as char(1) character set octets) "
+                              "as h from T where ID=1"));
     EXPECT_EQ(raw.value(QStringLiteral("H")).toByteArray().toHex(), QByteArray("bf"));
 }
 
@@ -86,7 +90,8 @@ TEST_F(Query, CharacterOutsideCodePageIsAClearError) {
     EXPECT_FALSE(q.RunSQL(QStringLiteral("insert into T (ID, NAZWA) values (1, 'Борщ')")));
     EXPECT_TRUE(q.LastError.contains(QStringLiteral("1250"))) << q.LastError.toStdString();
     EXPECT_TRUE(q.LastError.contains(QStringLiteral("Борщ"))) << q.LastError.toStdString();
-    EXPECT_FALSE(q.RunSQL(QStringLiteral("insert into T (ID, NAZWA) values (?, ?)"), {2, QStringLiteral("☃")}));
+    EXPECT_FALSE(
+        q.RunSQL(QStringLiteral("insert into T (ID, NAZWA) values (?, ?)"), {2, QStringLiteral("☃")}));
     EXPECT_TRUE(q.LastError.contains(QStringLiteral("parametr 2"))) << q.LastError.toStdString();
     EXPECT_EQ(count(), 0);
 }
@@ -99,17 +104,21 @@ TEST_F(Query, SingleValueReads) {
     EXPECT_DOUBLE_EQ(q.ReadFloat({}, QStringLiteral("select ilosc from T where ID=9"), -1), -1);
     EXPECT_TRUE(q.Pusty);
     EXPECT_EQ(q.ReadInteger({}, QStringLiteral("select id from T where ID=2"), -5), 2);
-    EXPECT_EQ(q.ReadInteger(QStringLiteral("ILOSC"), QStringLiteral("select ilosc from T where ID=2"), -5), -5);
+    EXPECT_EQ(q.ReadInteger(QStringLiteral("ILOSC"), QStringLiteral("select ilosc from T where ID=2"), -5),
+              -5);
     EXPECT_EQ(q.ReadString({}, QStringLiteral("select   nazwa from T where ID=1")), QStringLiteral("a"));
     EXPECT_EQ(q.ReadString({}, QStringLiteral("select nazwa from T where ID=2")), QString());
     // Statements that already limit their rows are not given a second limit.
-    EXPECT_EQ(q.ReadInteger(QStringLiteral("ID"), QStringLiteral("select first 1 id from T order by id desc"), 0), 2);
+    EXPECT_EQ(
+        q.ReadInteger(QStringLiteral("ID"), QStringLiteral("select first 1 id from T order by id desc"), 0),
+        2);
     EXPECT_EQ(q.ReadInteger({}, QStringLiteral("select id from T order by id rows 1"), 0), 1);
     EXPECT_TRUE(q.Jest(QStringLiteral("select first 1 id from T")));
     EXPECT_TRUE(q.Jest(QStringLiteral("select id from T order by id rows 2")));
     EXPECT_EQ(q.MReadInteger(QStringLiteral("id"), QStringLiteral("T"), 7, QStringLiteral("nazwa='a'")), 1);
     EXPECT_EQ(q.MReadInteger(QStringLiteral("id"), QStringLiteral("T"), 7, QStringLiteral("nazwa='x'")), 7);
-    EXPECT_EQ(q.MReadString(QStringLiteral("nazwa"), QStringLiteral("T"), QStringLiteral("id=1")), QStringLiteral("a"));
+    EXPECT_EQ(q.MReadString(QStringLiteral("nazwa"), QStringLiteral("T"), QStringLiteral("id=1")),
+              QStringLiteral("a"));
     EXPECT_FALSE(q.EmptyTable(QStringLiteral("T")));
 }
 

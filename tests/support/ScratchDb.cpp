@@ -15,9 +15,15 @@ QString env(const char* name, const char* def) {
 }
 } // namespace
 
-QString TestServer::host() { return env("WG_FB_HOST", "127.0.0.1/3057"); }
-QString TestServer::dataDir() { return env("WG_FB_DATA", "/var/tmp/wagorinal-fb/data"); }
-QString TestServer::password() { return env("WG_FB_PASSWORD", "tollbrick"); }
+QString TestServer::host() {
+    return env("WG_FB_HOST", "127.0.0.1/3057");
+}
+QString TestServer::dataDir() {
+    return env("WG_FB_DATA", "/var/tmp/wagorinal-fb/data");
+}
+QString TestServer::password() {
+    return env("WG_FB_PASSWORD", "tollbrick");
+}
 
 ScratchDb::ScratchDb(const QString& tag) {
     file_ = TestServer::dataDir() + '/' + tag + '_' + QUuid::createUuid().toString(QUuid::Id128).left(16) +
@@ -34,7 +40,8 @@ ScratchDb::ScratchDb(const QString& tag) {
         fb::executeImmediate(a, tr2, QStringLiteral("grant ADMINISTRATOR to SYSDBA"));
         tr2.commit();
     } catch (const fb::Error& e) {
-        ADD_FAILURE() << "Cannot create a scratch database on the test server " << TestServer::host().toStdString()
+        ADD_FAILURE() << "Cannot create a scratch database on the test server "
+                      << TestServer::host().toStdString()
                       << " (start it with scripts/firebird start): " << e.text().toStdString();
         throw;
     }
@@ -45,7 +52,8 @@ ScratchDb::~ScratchDb() {
         fb::Attachment a(options());
         a.drop();
     } catch (const fb::Error& e) {
-        ADD_FAILURE() << "Cannot drop scratch database " << file_.toStdString() << ": " << e.text().toStdString();
+        ADD_FAILURE() << "Cannot drop scratch database " << file_.toStdString() << ": "
+                      << e.text().toStdString();
     }
 }
 

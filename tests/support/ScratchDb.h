@@ -26,8 +26,8 @@ public:
     ScratchDb(const ScratchDb&) = delete;
     ScratchDb& operator=(const ScratchDb&) = delete;
 
-    const QString& path() const { return path_; }           // host:file, as DbPath
-    const QString& file() const { return file_; }           // the file on the server
+    const QString& path() const { return path_; } // host:file, as DbPath
+    const QString& file() const { return file_; } // the file on the server
     fb::ConnectOptions options(const QString& user = TestServer::user(),
                                const QString& password = TestServer::password()) const;
 

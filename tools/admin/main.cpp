@@ -35,7 +35,9 @@ QString option(const QStringList& args, const QString& name, const QString& def)
     const qsizetype i = args.indexOf(name);
     return (i >= 0 && i + 1 < args.size()) ? args[i + 1] : def;
 }
-bool flag(const QStringList& args, const QString& name) { return args.contains(name); }
+bool flag(const QStringList& args, const QString& name) {
+    return args.contains(name);
+}
 
 } // namespace wg::admin
 
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args[0] == QLatin1String("help") || args[0] == QLatin1String("--help")) {
         out(QStringLiteral("usage: wagorinal-admin COMMAND [options]"));
-        for (const auto& [name, e] : registry()) out(QStringLiteral("  ") + e.usage);
+        for (const auto& [name, e] : registry())
+            out(QStringLiteral("  ") + e.usage);
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
