@@ -141,32 +141,25 @@ QString Tdmu::UstalKodyPoj() {
 }
 
 QString Tdmu::NextEanPoj(const QDate& date) {
-    // The day's counter is kept beside the document counters (kind "EAN", one row per day), so
-    // that two stations never get the same barcode. A new day starts after the largest barcode
-    // already stored for it, which covers barcodes given before the counter existed.
+    // The day's last container number is reserved in the program's own table WR_EANPOJ, so that
+    // two stations never get the same barcode. A new day starts after the largest barcode already
+    // stored for it, which covers barcodes given before the table existed.
     const QString ymd = Ymd(date);
-    const QString where = QStringLiteral(" WHERE ROK=") + QString::number(date.year()) +
-                          QStringLiteral(" AND NAZWA=") + Q(QStringLiteral("EAN") + ymd) +
-                          QStringLiteral(" AND RDOK=") + Q(QStringLiteral("EAN")) +
-                          QStringLiteral(" AND REJ=0 AND MAG=") + Q(QStringLiteral("_"));
+    const QString day = D(date);
     for (int round = 0; round < 5; ++round) {
-        std::optional<DataSet> ds = db_.OpenWrite(QStringLiteral("UPDATE LICZNIKDOK SET LICZNIK=LICZNIK+1") +
-                                                  where + QStringLiteral(" RETURNING LICZNIK"));
+        std::optional<DataSet> ds =
+            db_.OpenWrite(QStringLiteral("UPDATE WR_EANPOJ SET LICZNIK=LICZNIK+1 WHERE DATA=") + day +
+                          QStringLiteral(" RETURNING LICZNIK"));
         if (!ds) return {};
         if (!ds->isEmpty() && !ds->isNull(QStringLiteral("LICZNIK")))
             return ymd +
                    QString::number(ds->integer(QStringLiteral("LICZNIK"))).rightJustified(4, '0').right(4);
         const QString maxEan = db_.ReadString(
             QStringLiteral("ILE"), QStringLiteral("select max(ean_poj) as ile from Wazenia where data=") +
-                                       D(date) + QStringLiteral(" and ean_poj<>") + Q(QString()));
+                                       day + QStringLiteral(" and ean_poj<>") + Q(QString()));
         const QString next = NextEanAfter(maxEan, date);
-        if (db_.RunSQL(
-                QStringLiteral(
-                    "INSERT INTO LICZNIKDOK(ROK,NAZWA,RDOK,REJ,MAG,MC,DATA,LICZNIK,TYP,TYPLICZ) values (") +
-                QString::number(date.year()) + ',' + Q(QStringLiteral("EAN") + ymd) + ',' +
-                Q(QStringLiteral("EAN")) + QStringLiteral(",0,") + Q(QStringLiteral("_")) + ',' +
-                QString::number(date.month()) + ',' + D(date) + ',' + QString::number(next.mid(8).toInt()) +
-                ',' + Q(QStringLiteral("D")) + ',' + Q(QString()) + ')'))
+        if (db_.RunSQL(QStringLiteral("INSERT INTO WR_EANPOJ (DATA,LICZNIK) values (") + day + ',' +
+                       QString::number(next.mid(8).toInt()) + ')'))
             return next;
         if (db_.inTransaction() || !(db_.LastUniqueViolation || db_.LastConflict)) return {};
     }

@@ -280,8 +280,8 @@ bool Refresh::UpdtBaza() {
     addColumns(cols);
     step(QString(), QStringLiteral("14: kolumny PARTIA_WE"));
 
-    for (const QString& t :
-         {QStringLiteral("WR_KAMPARTK"), QStringLiteral("WR_MSC"), QStringLiteral("WR_MSCPART")}) {
+    for (const QString& t : {QStringLiteral("WR_KAMPARTK"), QStringLiteral("WR_MSC"),
+                             QStringLiteral("WR_MSCPART"), QStringLiteral("WR_EANPOJ")}) {
         extendOrCreate(t);
         if (schema_.JestTabela(t)) grant(t);
     }

@@ -164,7 +164,7 @@ QStringList checkInvariants(Tdm& db, int year) {
         -1);
     const int counted = db.ReadInteger(
         QStringLiteral("N"),
-        QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok where rdok<>'EAN'"), -1);
+        QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), -1);
     if (docs != counted) bad << QStringLiteral("counters %1 for %2 documents").arg(counted).arg(docs);
     return bad;
 }

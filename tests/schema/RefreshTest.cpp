@@ -30,7 +30,7 @@ TEST_F(RefreshTest, FirstRefreshCreatesEveryObjectAndSecondChangesNothing) {
 
     for (const char* t :
          {"WR_HST", "ASORT_FAZY", "PARTIE_FAKTUR", "TMPV", "WR_KAMPART", "WR_KAMPART1", "WR_KAMPARTK",
-          "WR_MSC", "WR_MSCPART", "WR_PARAMS", "WR_PARAMS4", "WR_PARTIE", "WR_PARTIEL", "WR_RP01"})
+          "WR_MSC", "WR_MSCPART", "WR_EANPOJ", "WR_PARAMS", "WR_PARAMS4", "WR_PARTIE", "WR_PARTIEL", "WR_RP01"})
         EXPECT_TRUE(tableExists(QString::fromLatin1(t))) << t;
     const QList<std::pair<QString, QString>> columns = {
         {"WAZENIA", "NR_ZLEC"},      {"WAZENIA", "DATA_OBTE"},    {"WAZENIA", "PARTIA_WE"},
