@@ -180,6 +180,35 @@ int Tdm::exec(const QString& sql, const fb::Params& params, bool wantCount) {
     }
 }
 
+bool Tdm::RunOptional(const QString& sql, const fb::Params& params) {
+    if (sql.isEmpty() || (txOpen_ && txFailed_)) return false;
+    try {
+        ++statements_;
+        if (txOpen_) {
+            // Each statement is atomic on the server: its failure leaves the transaction usable.
+            if (params.empty()) {
+                fb::executeImmediate(*db_, *tx_, sql);
+            } else {
+                fb::Statement s(*tx_, sql);
+                s.run(params);
+            }
+        } else {
+            fb::Transaction tr(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
+            if (params.empty()) {
+                fb::executeImmediate(tr.attachment(), tr, sql);
+            } else {
+                fb::Statement s(tr, sql);
+                s.run(params);
+            }
+            tr.commit();
+        }
+        return true;
+    } catch (const fb::Error& e) {
+        WriteLog(QString(e.text()).replace('\n', ' ') + QStringLiteral(" :: ") + redactSecrets(sql));
+        return false;
+    }
+}
+
 int Tdm::RunCount(const QString& sql, const fb::Params& params) {
     return exec(sql, params, true);
 }

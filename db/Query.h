@@ -54,6 +54,10 @@ public:
     // ---- statements without result
     bool RunSQL(const QString& sql, const fb::Params& params = {});
     bool RunSQLA(const QString& sql, const fb::Params& params = {}) { return RunSQL(sql, params); }
+    // A statement whose failure the writer tolerates (the history line of a save): the server undoes
+    // the failed statement alone, the explicit transaction goes on, LastError stays as it was, and
+    // the failure is only logged.
+    bool RunOptional(const QString& sql, const fb::Params& params = {});
     // Runs a statement and returns the number of rows it changed; -1 on failure (as RunSQL).
     int RunCount(const QString& sql, const fb::Params& params = {});
 

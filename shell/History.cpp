@@ -1,52 +1,56 @@
 #include "shell/History.h"
 
 #include "core/Cp1250.h"
-#include "core/Log.h"
+#include "core/Literals.h"
 #include "core/State.h"
 #include "db/Query.h"
 
 #include <QDateTime>
+#include <QMutex>
+#include <QSet>
 
 namespace wg {
 
 namespace {
-// A value as the history stores it: apostrophes as double quotes (as every text literal of the
-// program), only characters of the code page, and no longer than its column.
+
+// A value as the history stores it: only characters of the code page, no longer than its column
+// (Q turns apostrophes into double quotes, as for every text literal of the program).
 QString column(const QString& text, int width = -1) {
-    QString v = fromCp1250(toCp1250Lossy(text));
-    v.replace('\'', '"');
+    const QString v = fromCp1250(toCp1250Lossy(text));
     return width > 0 ? v.left(width) : v;
 }
+
+// Whether the connection's database has the history table. A table once seen is remembered for
+// the connection; its absence is asked again, since a refresh may create it.
+bool hasHistory(Tdm& db) {
+    static QMutex mutex;
+    static QSet<QPair<const void*, unsigned>> known;
+    const QPair<const void*, unsigned> key(&db, *db.attachment().handle());
+    {
+        QMutexLocker lock(&mutex);
+        if (known.contains(key)) return true;
+    }
+    if (!db.Jest(QStringLiteral("select 1 from rdb$relations where rdb$relation_name='WR_HST'")))
+        return false;
+    QMutexLocker lock(&mutex);
+    known.insert(key);
+    return true;
+}
+
 } // namespace
 
+bool WriteHist(Tdm& db, const QString& text) {
+    if (&db == &dm()) SetTraceRoutine(QStringLiteral("WriteHist"));
+    if (!db.isConnected() || !hasHistory(db)) return false;
+    const State& s = st();
+    return db.RunOptional(
+        QStringLiteral("insert into WR_Hst (czas,operator,stnwsk,vrs,typ,protok_wagi,opis) values(") +
+        StampLitC(QDateTime::currentDateTime()) + QC(column(s.DbUser, 12)) + QC(column(s.Stnwsk, 12)) +
+        QC(column(kVersion, 20)) + IntLitC(s.TypStnwsk) + IntLitC(s.ProtokWagi) + Q(column(text)) + ')');
+}
+
 bool WriteHist(const QString& text) {
-    SetTraceRoutine(QStringLiteral("WriteHist"));
-    Tdm& q = dm();
-    if (!q.isConnected()) return false;
-    static const QString insert = QStringLiteral(
-        "insert into WR_Hst (czas,operator,stnwsk,vrs,typ,protok_wagi,opis) values(?,?,?,?,?,?,?)");
-    try {
-        fb::Transaction tr(q.attachment(), fb::Transaction::Kind::ReadWrite, q.LockTimeoutSec);
-        {
-            fb::Statement exists(
-                tr, QStringLiteral("select 1 from rdb$relations where rdb$relation_name = 'WR_HST'"));
-            if (exists.run().data.empty()) return false;
-        }
-        const State& s = st();
-        QDateTime now = QDateTime::currentDateTime();
-        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-        {
-            fb::Statement ins(tr, insert);
-            ins.run({now, column(s.DbUser, 12), column(s.Stnwsk, 12), column(kVersion, 20), s.TypStnwsk,
-                     s.ProtokWagi, column(text)});
-        }
-        tr.commit();
-        return true;
-    } catch (const fb::Error& e) {
-        WriteLog(QStringLiteral("WriteHist: ") + QString(e.text()).replace('\n', ' ') +
-                 QStringLiteral(" :: ") + text);
-        return false;
-    }
+    return WriteHist(dm(), text);
 }
 
 } // namespace wg

@@ -4,11 +4,15 @@
 
 namespace wg {
 
+class Tdm;
+
 // Appends one history row (time, operator, station, version, station kind, scale protocol,
-// text). Nothing happens when WR_HST does not exist. The row is written in a transaction of its
-// own on the program's connection, so a failed history write is only logged: it never touches
-// an explicit transaction the caller has open. Returns whether the row was written (callers
-// need not look).
+// text) on the given connection; nothing happens when WR_HST does not exist. Inside the caller's
+// explicit transaction the row commits or rolls back with the caller's work, but a failed history
+// insert never ends that transaction: it is only logged. Returns whether the row was written
+// (callers need not look).
+bool WriteHist(Tdm& db, const QString& text);
+// The same on the program's own connection.
 bool WriteHist(const QString& text);
 
 } // namespace wg

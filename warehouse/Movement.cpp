@@ -5,7 +5,7 @@
 #include "core/Records.h"
 #include "core/State.h"
 #include "db/Query.h"
-#include "ops/History.h"
+#include "shell/History.h"
 
 #include <QDateTime>
 
@@ -40,7 +40,7 @@ DocSetup InitDok(const QString& kind, int rejZakupu) {
 }
 
 void Tdmh::hist(const QString& text) {
-    WriteHistOn(db_, text);
+    WriteHist(db_, text);
 }
 
 Tdmh::DirInfo Tdmh::dir(const QString& code) {
@@ -320,8 +320,8 @@ bool Tdmh::ZapiszMagaR() {
         rw_.KIERUNEK = savedKier;
         // The save has failed: its transaction ends here, and the failure goes to the history.
         db_.RlbSQLA();
-        WriteHistOn(db_, QStringLiteral("ZAPISZMAGAR") + details(rw_) +
-                             QString::number(kDate0.daysTo(rw_.DATA)) + QStringLiteral("\r\n") + e.text());
+        WriteHist(db_, QStringLiteral("ZAPISZMAGAR") + details(rw_) +
+                           QString::number(kDate0.daysTo(rw_.DATA)) + QStringLiteral("\r\n") + e.text());
         db_.LastError = e.text();
         return false;
     }
@@ -343,8 +343,8 @@ bool Tdmh::ZapiszMagaP() {
     } catch (const fb::Error& e) {
         // The save has failed: its transaction ends here, and the failure goes to the history.
         db_.RlbSQLA();
-        WriteHistOn(db_, QStringLiteral("ZAPISZMAGAP") + details(rw_) +
-                             QString::number(kDate0.daysTo(rw_.DATA)) + QStringLiteral("\r\n") + e.text());
+        WriteHist(db_, QStringLiteral("ZAPISZMAGAP") + details(rw_) +
+                           QString::number(kDate0.daysTo(rw_.DATA)) + QStringLiteral("\r\n") + e.text());
         db_.LastError = e.text();
         return false;
     }

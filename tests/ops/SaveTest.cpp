@@ -170,31 +170,43 @@ TEST_F(SaveTest, FailureInsideTheSaveLeavesNoRowAnywhere) {
     ASSERT_TRUE(save("M01", "P01", "WOL01", 5, true).ok);
     const QString firstNumber = rw.NUMFAK;
     exec("create exception e_test 'odmowa zapisu'");
-    const QString where = "licznikdok";
-    for (const char* table : {"REJMAG", "WR_HST"}) {
-        SCOPED_TRACE(table);
-        const int hist = count("WR_HST");
-        exec(QString("create trigger t_fail for %1 before insert as begin exception e_test; end").arg(table));
-        rw.NUMFAK.clear();
-        const SaveResult r = save("M01", "P01", "SWI02", 4, true);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.error.contains("odmowa zapisu")) << r.error.toStdString();
-        EXPECT_EQ(r.attempts, 1);
-        EXPECT_TRUE(rw.NUMFAK.isEmpty());
-        EXPECT_EQ(count("WAZENIA", "asort='SWI02'"), 0);
-        EXPECT_EQ(count("MAGA" + y(), "asort='SWI02'"), 0);
-        EXPECT_EQ(count("KAMA" + y(), "asort='SWI02'"), 0);
-        EXPECT_EQ(count("ASORT_FAZY", "asort='SWI02'"), 0);
-        EXPECT_EQ(count("REJMAG"), 1);
-        EXPECT_EQ(count("WR_HST"), hist);
-        EXPECT_EQ(q.ReadInteger("N", "select sum(licznik) as n from " + where, 0), 1);
-        exec("drop trigger t_fail");
-        expectInvariants();
-    }
+    const int hist = count("WR_HST");
+    exec("create trigger t_fail for REJMAG before insert as begin exception e_test; end");
+    rw.NUMFAK.clear();
+    const SaveResult r = save("M01", "P01", "SWI02", 4, true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("odmowa zapisu")) << r.error.toStdString();
+    EXPECT_EQ(r.attempts, 1);
+    EXPECT_TRUE(rw.NUMFAK.isEmpty());
+    EXPECT_EQ(count("WAZENIA", "asort='SWI02'"), 0);
+    EXPECT_EQ(count("MAGA" + y(), "asort='SWI02'"), 0);
+    EXPECT_EQ(count("KAMA" + y(), "asort='SWI02'"), 0);
+    EXPECT_EQ(count("ASORT_FAZY", "asort='SWI02'"), 0);
+    EXPECT_EQ(count("REJMAG"), 1);
+    EXPECT_EQ(count("WR_HST"), hist);
+    EXPECT_EQ(q.ReadInteger("N", "select sum(licznik) as n from licznikdok", 0), 1);
+    exec("drop trigger t_fail");
+    expectInvariants();
+
     // Appending to the first document works again, and a new document takes the next number.
     rw.NUMFAK = firstNumber;
     ASSERT_TRUE(save("M01", "P01", "SWI02", 4, true).ok);
     EXPECT_NE(rw.NUMFAK, firstNumber);
+    expectInvariants();
+}
+
+// A history line that cannot be written never costs the weighing it accompanies: the save is
+// whole, only the history line is missing (and logged).
+TEST_F(SaveTest, FailedHistoryLineLeavesTheSaveWhole) {
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 5, true).ok);
+    exec("create exception e_test 'odmowa zapisu'");
+    exec("create trigger t_fail for WR_HST before insert as begin exception e_test; end");
+    const int hist = count("WR_HST");
+    const SaveResult r = save("M01", "P01", "SWI02", 4, true);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(count("WAZENIA", "asort='SWI02'"), 1);
+    EXPECT_EQ(count("MAGA" + y(), "asort='SWI02'"), 1);
+    EXPECT_EQ(count("WR_HST"), hist);
     expectInvariants();
 }
 

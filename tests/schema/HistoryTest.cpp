@@ -69,7 +69,7 @@ TEST_F(HistoryTest, FailedWriteLeavesTheCallersSaveWhole) {
     EXPECT_TRUE(q.RunSQL(QStringLiteral("insert into T1 (A) values (2)")));
     ASSERT_TRUE(q.EndSQLA(true));
     EXPECT_EQ(q.ReadInteger(QStringLiteral("N"), QStringLiteral("select count(*) as n from T1"), -1), 2);
-    EXPECT_TRUE(log().contains(QLatin1String("WriteHist"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QLatin1String("insert into WR_Hst"))) << log().toStdString();
 }
 
 } // namespace
