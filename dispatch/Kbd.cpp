@@ -24,33 +24,28 @@ const QList<QStringList>& Keyboard::numericRows() {
 QString Keyboard::caption(const QString& key) const {
     static const QString plain = QStringLiteral("EOASLZXCN");
     static const QString polish = QStringLiteral("ĘÓĄŚŁŻŹĆŃ");
-    if (!polish_ || key.size() != 1)
-        return key;
+    if (!polish_ || key.size() != 1) return key;
     const qsizetype i = plain.indexOf(key.at(0));
     return i < 0 ? key : QString(polish.at(i));
 }
 
 void Keyboard::show() {
     enterPressed_ = false;
-    if (target_)
-        target_->setText(QString());
+    if (target_) target_->setText(QString());
 }
 
 void Keyboard::changed() {
-    if (onChange)
-        onChange();
+    if (onChange) onChange();
 }
 
 void Keyboard::press(const QString& key) {
-    if (!target_)
-        return;
+    if (!target_) return;
     target_->setText(target_->text() + caption(key));
     changed();
 }
 
 void Keyboard::backspace() {
-    if (!target_)
-        return;
+    if (!target_) return;
     QString t = target_->text();
     t.chop(1);
     target_->setText(t);
@@ -58,30 +53,25 @@ void Keyboard::backspace() {
 }
 
 void Keyboard::del() {
-    if (!target_)
-        return;
+    if (!target_) return;
     target_->setText(QString());
     changed();
 }
 
 void Keyboard::back() {
-    if (onReturn)
-        onReturn();
+    if (onReturn) onReturn();
 }
 
 bool Keyboard::enter() {
-    if (!target_)
-        return false;
+    if (!target_) return false;
     enterPressed_ = true;
     back();
-    if (onEnter && enterPressed_)
-        onEnter();
+    if (onEnter && enterPressed_) onEnter();
     return closing;
 }
 
 bool Keyboard::escape() {
-    if (!target_)
-        return false;
+    if (!target_) return false;
     target_->setText(startText);
     back();
     return closing;

@@ -8,7 +8,6 @@
 #include "core/Text.h"
 #include "db/Query.h"
 #include "ops/Weighing.h"
-#include "warehouse/Movement.h"
 
 #include <algorithm>
 
@@ -32,34 +31,36 @@ bool IsListTag(int tag) {
 namespace {
 QString likePiece(const QString& text, bool fromStart) {
     QString pattern = text + u'%';
-    if (!fromStart)
-        pattern = u'%' + pattern;
+    if (!fromStart) pattern = u'%' + pattern;
     return QStringLiteral(" like ") + Q(pattern) + u' ';
 }
 
-bool isDirection(int tag) { return tag == kTagSkad || tag == kTagDokad; }
-bool isCustomer(int tag) { return tag == kTagKod || tag == kTagKod2; }
-bool isAsort(int tag) { return tag == kTagAsort || tag == kTagAsort2; }
+bool isDirection(int tag) {
+    return tag == kTagSkad || tag == kTagDokad;
+}
+bool isCustomer(int tag) {
+    return tag == kTagKod || tag == kTagKod2;
+}
+bool isAsort(int tag) {
+    return tag == kTagAsort || tag == kTagAsort2;
+}
 } // namespace
 
 QString SearchCondition(int tag, const QString& text, bool fromStart, const QString& extraAsort) {
-    if (text.isEmpty())
-        return {};
+    if (text.isEmpty()) return {};
     const QString p = likePiece(text, fromStart);
     if (isDirection(tag))
         return QStringLiteral("(Upper(kierunek)") + p + QStringLiteral(" or Upper(nazwa)") + p + u')';
     if (isCustomer(tag)) {
         if (StartsWithDigit(text)) {
-            if (text.contains(u'-'))
-                return QStringLiteral(" nip ") + p;
+            if (text.contains(u'-')) return QStringLiteral(" nip ") + p;
             return QStringLiteral("( kod ") + p + QStringLiteral(" or nip ") + p + u')';
         }
         return QStringLiteral(" Upper(nazwa) ") + p;
     }
     if (isAsort(tag)) {
         QString c = QStringLiteral("(Upper(asort)") + p + QStringLiteral(" or Upper(nazwa)") + p;
-        if (!extraAsort.isEmpty())
-            c += QStringLiteral(" and ") + extraAsort;
+        if (!extraAsort.isEmpty()) c += QStringLiteral(" and ") + extraAsort;
         return c + u')';
     }
     return {};
@@ -69,10 +70,8 @@ LookupList::LookupList(Tdm& db) : db_(db) {}
 
 void LookupList::show() {
     search_.clear();
-    if (target)
-        search_ = target->text();
-    if (!search_.isEmpty())
-        condition = SearchCondition(tag, search_, st().par.mKrtSzukPocz, extraAsort);
+    if (target) search_ = target->text().toUpper(); // the search field is upper case
+    if (!search_.isEmpty()) condition = SearchCondition(tag, search_, st().par.mKrtSzukPocz, extraAsort);
     setUp();
     open();
     if (condition.isEmpty() && target && !target->text().isEmpty()) {
@@ -116,9 +115,8 @@ void LookupList::setUp() {
 }
 
 void LookupList::setSearch(const QString& text) {
-    search_ = text;
-    if (tag == kTagPartia)
-        return;
+    search_ = text.toUpper();
+    if (tag == kTagPartia) return;
     condition = SearchCondition(tag, search_, st().par.mKrtSzukPocz, extraAsort);
     open();
 }
@@ -152,8 +150,7 @@ void LookupList::openAsort() {
     if (kind != 1 && kind != 10) {
         where = QStringLiteral(" where asort in ( select asort from Kama") + year +
                 QStringLiteral(" where magazyn=") + Q(st().par.MMAGAZYN) + QStringLiteral(" ) ");
-        if (!condition.isEmpty())
-            where += QStringLiteral(" and (") + condition + u')';
+        if (!condition.isEmpty()) where += QStringLiteral(" and (") + condition + u')';
     } else if (!condition.isEmpty()) {
         where = QStringLiteral(" where ") + condition;
     }
@@ -170,17 +167,14 @@ void LookupList::openAsort() {
 }
 
 void LookupList::openBatches() {
-    const State& s = st();
-    const TRekWaga& r = s.RekWaga;
+    State& s = st();
+    TRekWaga& r = s.RekWaga;
     const QString args = Q(r.ASORT) + u',' + Q(r.MAGWYD) + u',' + D(s.DataDok);
-    QString proc = QStringLiteral("PBL_PARTIE6N_") + QString::number(s.DataDok.year());
+    QString proc = Tdmu::partieProc(0);
     QString tail = QStringLiteral(") ");
-    if (s.BatchMode) {
-        Tdmh h(db_, const_cast<TRekWaga&>(r));
-        if (h.vpartie(r.MAGWYD) == 2) {
-            proc = QStringLiteral("PBL_PARTIE_7_1");
-            tail = QStringLiteral(",9,") + st().par.PartiaProg + QStringLiteral(") ");
-        }
+    if (s.BatchMode && Tdmu(db_, r).VPartie(r.MAGWYD) == 2) {
+        proc = Tdmu::partieProc(2);
+        tail = QStringLiteral(",9,") + s.par.PartiaProg + QStringLiteral(") ");
     }
     sql_ = QStringLiteral("select * from ") + proc + u'(' + args + tail;
     // The batch procedures keep work rows in a table: they run in a transaction that may write.
@@ -205,8 +199,7 @@ void LookupList::sortRows(const QString& field) {
 
 void LookupList::locate(const QString& field, const QString& value) {
     const int col = rows_.rows().column(field);
-    if (col < 0)
-        return;
+    if (col < 0) return;
     for (int i = 0; i < rows_.recordCount(); ++i) {
         if (rows_.rows().data[i][col].toString().trimmed() == value.trimmed()) {
             rows_.moveTo(i);
@@ -216,33 +209,28 @@ void LookupList::locate(const QString& field, const QString& value) {
 }
 
 void LookupList::setCurrent(int row) {
-    if (rows_.isEmpty())
-        return;
+    if (rows_.isEmpty()) return;
     rows_.moveTo(std::clamp(row, 0, rows_.recordCount() - 1));
 }
 
-void LookupList::move(int delta) { setCurrent(rows_.recNo() + delta); }
+void LookupList::move(int delta) {
+    setCurrent(rows_.recNo() + delta);
+}
 
 QString LookupList::cell(int row, const QString& field) const {
     const int col = rows_.rows().column(field);
-    if (col < 0 || row < 0 || row >= rows_.recordCount())
-        return {};
+    if (col < 0 || row < 0 || row >= rows_.recordCount()) return {};
     const QVariant v = rows_.rows().data[row][col];
-    if (v.isNull())
-        return {};
-    if (field.compare(QLatin1String("STAN"), Qt::CaseInsensitive) == 0)
-        return GetWaga(v.toDouble());
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (v.isNull()) return {};
+    if (field.compare(QLatin1String("STAN"), Qt::CaseInsensitive) == 0) return GetWaga(v.toDouble());
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     return v.toString().trimmed();
 }
 
 bool LookupList::pick() {
     const int row = current();
-    if (target && row >= 0)
-        target->setText(cell(row, key));
-    if (nameRoutine)
-        nameRoutine();
+    if (target && row >= 0) target->setText(cell(row, key));
+    if (nameRoutine) nameRoutine();
     if (stockTarget && row >= 0 && rows_.hasField(QStringLiteral("STAN")))
         stockTarget->setText(FormatFixed(2, rows_.number(QStringLiteral("STAN"))));
     return true;
@@ -252,7 +240,8 @@ QStringList LookupList::groups() {
     QStringList items;
     DataSet g = db_.Open(QStringLiteral("select * from grupyas"));
     for (g.first(); !g.eof(); g.next())
-        items << PadLeft(g.str(QStringLiteral("GRUPA")).trimmed(), 3) + u' ' + g.str(QStringLiteral("NAZWA")).trimmed();
+        items << PadLeft(g.str(QStringLiteral("GRUPA")).trimmed(), 3) + u' ' +
+                     g.str(QStringLiteral("NAZWA")).trimmed();
     return items;
 }
 

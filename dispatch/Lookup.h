@@ -42,13 +42,13 @@ public:
 
     // ---- set by the calling window before show()
     int tag = 0;
-    QString condition;       // the caller's prepared condition; may be empty
-    FieldRef target;         // receives the key value of the picked row; may be unset
-    QString key;             // the column written ("kierunek", "kod", "asort", "partia")
+    QString condition;                 // the caller's prepared condition; may be empty
+    FieldRef target;                   // receives the key value of the picked row; may be unset
+    QString key;                       // the column written ("kierunek", "kod", "asort", "partia")
     std::function<void()> nameRoutine; // fills the calling window's name label
-    FieldRef stockTarget;    // receives the batch stock; may be unset
-    QString extraAsort;      // an extra assortment condition; may be empty
-    QString batchCaption;    // caption of the batch list (the caller's)
+    FieldRef stockTarget;              // receives the batch stock; may be unset
+    QString extraAsort;                // an extra assortment condition; may be empty
+    QString batchCaption;              // caption of the batch list (the caller's)
 
     // ---- the list
     // Prepares and opens the list: search text from the target, caption, columns, rows, cursor.

@@ -55,7 +55,9 @@ void Tdmu::StanPartii(const QString& asort, const QString& mag, const QString& p
     else
         sql = QStringLiteral("select stan from ") + partieProc(0) + '(' + QC(asort) + QC(mag) +
               D(st().DataDok) + QStringLiteral(",1") + QStringLiteral(") where partia=") + Q(partia);
-    cur.stanPartii = db_.ReadFloat(QStringLiteral("STAN"), sql, 0);
+    // The batch procedures keep work rows in a table: they run in a transaction that may write.
+    const std::optional<DataSet> ds = db_.OpenWrite(sql);
+    cur.stanPartii = ds && !ds->isEmpty() ? ds->number(QStringLiteral("STAN")) : 0;
 }
 
 QString Tdmu::WezPartie() {
@@ -73,11 +75,11 @@ QString Tdmu::WezPartie() {
     else
         sql = QStringLiteral("select partia,stan from ") + partieProc(0) + '(' + QC(rw_.ASORT) +
               QC(cur.magPart) + D(st().DataDok) + QStringLiteral(",1) order by data_part rows 1");
-    const DataSet ds = db_.Open(sql);
+    const std::optional<DataSet> ds = db_.OpenWrite(sql); // the procedure writes its work rows
     cur.stanPartii = 0;
-    if (!ds.isEmpty()) {
-        partia = ds.str(QStringLiteral("PARTIA")).trimmed();
-        cur.stanPartii = ds.number(QStringLiteral("STAN"));
+    if (ds && !ds->isEmpty()) {
+        partia = ds->str(QStringLiteral("PARTIA")).trimmed();
+        cur.stanPartii = ds->number(QStringLiteral("STAN"));
     }
     if (partia.isEmpty()) {
         partia = NrPartii();

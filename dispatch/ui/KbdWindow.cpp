@@ -64,8 +64,7 @@ KbdWindow::KbdWindow(QWidget* parent) : QDialog(parent) {
     connect(esc, &QPushButton::clicked, this, [this] { finish(kbd_.escape()); });
 
     kbd_.onReturn = [this] {
-        if (edit_ && edit_->isVisible())
-            edit_->setFocus();
+        if (edit_ && edit_->isVisible()) edit_->setFocus();
     };
 }
 
@@ -80,8 +79,7 @@ QPushButton* KbdWindow::addKey(const QString& caption, int minWidth) {
 
 void KbdWindow::refreshCaptions() {
     for (auto it = keys_.begin(); it != keys_.end(); ++it) {
-        if (it.key().size() == 1)
-            it.value()->setText(kbd_.caption(it.key()));
+        if (it.key().size() == 1) it.value()->setText(kbd_.caption(it.key()));
     }
     QPushButton* shift = keys_.value(Keyboard::kShift);
     shift->setStyleSheet(kbd_.polish() ? QStringLiteral("color: red") : QString());
@@ -92,7 +90,9 @@ void KbdWindow::setTargetEdit(QLineEdit* edit) {
     kbd_.setTarget(edit ? std::make_shared<LineEditField>(edit) : FieldRef());
 }
 
-int KbdWindow::run() { return exec(); }
+int KbdWindow::run() {
+    return exec();
+}
 
 void KbdWindow::showEvent(QShowEvent* e) {
     kbd_.show();
@@ -101,8 +101,7 @@ void KbdWindow::showEvent(QShowEvent* e) {
 }
 
 void KbdWindow::finish(bool close) {
-    if (close)
-        accept();
+    if (close) accept();
 }
 
 void KbdWindow::keyPressEvent(QKeyEvent* e) {

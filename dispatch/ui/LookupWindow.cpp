@@ -71,8 +71,7 @@ LookupWindow::LookupWindow(Tdm& db, QWidget* parent) : QDialog(parent), list_(db
     search_->installEventFilter(this);
     grid_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (filling_)
-            return;
+        if (filling_) return;
         const int caret = search_->cursorPosition();
         const QString upper = t.toUpper();
         if (upper != t) {
@@ -84,8 +83,7 @@ LookupWindow::LookupWindow(Tdm& db, QWidget* parent) : QDialog(parent), list_(db
         fill();
     });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (!filling_ && row >= 0)
-            list_.setCurrent(row);
+        if (!filling_ && row >= 0) list_.setCurrent(row);
     });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         list_.setCurrent(row);
@@ -148,8 +146,7 @@ void LookupWindow::fill() {
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < cols.size(); ++c) {
             auto* item = new QTableWidgetItem(list_.cell(r, cols[c].field));
-            if (cols[c].centred)
-                item->setTextAlignment(Qt::AlignCenter);
+            if (cols[c].centred) item->setTextAlignment(Qt::AlignCenter);
             grid_->setItem(r, c, item);
         }
     }
@@ -191,19 +188,33 @@ void LookupWindow::openKeyboard() {
 bool LookupWindow::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusIn && o == grid_)
         grid_->setStyleSheet(QStringLiteral("QTableWidget { background: %1; }").arg(kFocusColour.name()));
-    if (e->type() == QEvent::FocusOut && o == grid_)
-        grid_->setStyleSheet(QString());
+    if (e->type() == QEvent::FocusOut && o == grid_) grid_->setStyleSheet(QString());
     if (e->type() == QEvent::FocusIn && o == search_)
-        QMetaObject::invokeMethod(search_, [this] { search_->deselect(); search_->end(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            search_,
+            [this] {
+                search_->deselect();
+                search_->end(false);
+            },
+            Qt::QueuedConnection);
     if (e->type() == QEvent::KeyPress && o == search_) {
         auto* k = static_cast<QKeyEvent*>(e);
         int delta = 0;
         switch (k->key()) {
-        case Qt::Key_PageUp: delta = -visibleRows(); break;
-        case Qt::Key_PageDown: delta = visibleRows(); break;
-        case Qt::Key_Up: delta = -1; break;
-        case Qt::Key_Down: delta = 1; break;
-        default: break;
+        case Qt::Key_PageUp:
+            delta = -visibleRows();
+            break;
+        case Qt::Key_PageDown:
+            delta = visibleRows();
+            break;
+        case Qt::Key_Up:
+            delta = -1;
+            break;
+        case Qt::Key_Down:
+            delta = 1;
+            break;
+        default:
+            break;
         }
         if (delta != 0) {
             list_.move(delta);

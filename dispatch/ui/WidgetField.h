@@ -15,8 +15,7 @@ public:
     explicit LineEditField(QLineEdit* edit) : edit_(edit) {}
     QString text() const override { return edit_ ? edit_->text() : QString(); }
     void setText(const QString& text) override {
-        if (edit_)
-            edit_->setText(text);
+        if (edit_) edit_->setText(text);
     }
     QLineEdit* edit() const { return edit_; }
 
@@ -29,8 +28,7 @@ public:
     explicit LabelField(QLabel* label) : label_(label) {}
     QString text() const override { return label_ ? label_->text() : QString(); }
     void setText(const QString& text) override {
-        if (label_)
-            label_->setText(text);
+        if (label_) label_->setText(text);
     }
 
 private:

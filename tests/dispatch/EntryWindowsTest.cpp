@@ -17,21 +17,12 @@
 namespace wg {
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "dispatch_ui_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
 // Runs `f` once the modal window is up.
 void whenShown(std::function<void()> f) {
     QTimer::singleShot(0, [f] { f(); });
 }
 
 TEST(KbdWindowTest, TouchKeysTypeIntoTheTargetAndEnterClosesAndRefocuses) {
-    app();
     QWidget host;
     auto* edit = new QLineEdit(&host);
     edit->setText("WAS");
@@ -60,7 +51,6 @@ TEST(KbdWindowTest, TouchKeysTypeIntoTheTargetAndEnterClosesAndRefocuses) {
 }
 
 TEST(KbdWindowTest, EscapeKeyOnTheScreenEmptiesTheTargetAndTheHardwareEscapeCloses) {
-    app();
     QLineEdit edit;
     KbdWindow k;
     k.setTargetEdit(&edit);
@@ -81,10 +71,8 @@ TEST(KbdWindowTest, EscapeKeyOnTheScreenEmptiesTheTargetAndTheHardwareEscapeClos
 class LookupWindowTest : public test::TradeDbTest {
 protected:
     void SetUp() override {
-        app();
         test::TradeDbTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('M01','MAGAZYN SUROWCA','M')");
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('M02','ROZBIOR','M')");
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('P01','PRODUKCJA','K')");
@@ -105,7 +93,7 @@ TEST_F(LookupWindowTest, TypingNarrowsTheListArrowsMoveAndEnterPicks) {
     QString title;
     whenShown([&] {
         title = w.windowTitle();
-        rowsAtStart = w.grid()->rowCount(); // "m" matches nothing from the start: upper case "M" does
+        rowsAtStart = w.grid()->rowCount(); // "m" searches as "M"
         QTest::keyClick(w.searchField(), Qt::Key_Backspace);
         QTest::keyClicks(w.searchField(), "p");
         rowsAfterTyping = w.grid()->rowCount();
@@ -154,11 +142,18 @@ TEST_F(LookupWindowTest, DoubleClickOnTheGridPicks) {
     w.list().key = "kierunek";
     w.list().target = std::make_shared<LineEditField>(&field);
     whenShown([&] {
-        const QRect r = w.grid()->visualItemRect(w.grid()->item(2, 0));
+        w.grid()->scrollToItem(w.grid()->item(1, 0));
+        QApplication::processEvents();
+        const QRect r = w.grid()->visualItemRect(w.grid()->item(1, 0));
+        QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {}, r.center());
+        // A double click that missed must not leave the test waiting.
+        whenShown([&] {
+            if (w.isVisible()) w.reject();
+        });
     });
     EXPECT_TRUE(w.run());
-    EXPECT_EQ(field.text(), "M02");
+    EXPECT_EQ(field.text(), "P01"); // sorted by name: MAGAZYN SUROWCA, PRODUKCJA, ROZBIOR
 }
 
 } // namespace

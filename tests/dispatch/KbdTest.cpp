@@ -20,8 +20,9 @@ struct KbdFixture : ::testing::Test {
 TEST_F(KbdFixture, ShowingEmptiesTheTargetAndKeysAppendTheirCaptions) {
     k.show();
     EXPECT_EQ(target->text(), QString());
-    for (const QString& key : {QStringLiteral("W"), QStringLiteral("O"), QStringLiteral("L"), QStringLiteral("0"),
-                              QStringLiteral("."), QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("/")})
+    for (const QString& key :
+         {QStringLiteral("W"), QStringLiteral("O"), QStringLiteral("L"), QStringLiteral("0"),
+          QStringLiteral("."), QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("/")})
         k.press(key);
     EXPECT_EQ(target->text(), QStringLiteral("WOL0.1 /"));
     k.backspace();

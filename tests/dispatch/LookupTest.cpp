@@ -23,7 +23,8 @@ TEST(SearchCondition, ByDictionaryAndSearchMode) {
         {202, "123-45", true, {}, " nip  like '123-45%' "},
         {102, "KOW", false, {}, " Upper(nazwa)  like '%KOW%' "},
         {104, "SZ", true, {}, "(Upper(asort) like 'SZ%'  or Upper(nazwa) like 'SZ%' )"},
-        {204, "SZ", true, "grupa='01'", "(Upper(asort) like 'SZ%'  or Upper(nazwa) like 'SZ%'  and grupa='01')"},
+        {204, "SZ", true, "grupa='01'",
+         "(Upper(asort) like 'SZ%'  or Upper(nazwa) like 'SZ%'  and grupa='01')"},
         // An apostrophe cannot end the literal.
         {100, "O'R", true, {}, "(Upper(kierunek) like 'O\"R%'  or Upper(nazwa) like 'O\"R%' )"},
         {100, "", true, {}, ""},
@@ -38,19 +39,25 @@ class LookupDbTest : public test::TradeDbTest {
 protected:
     void SetUp() override {
         test::TradeDbTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         year = QString::number(st().DataDok.year());
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('M01','MAGAZYN SUROWCA','M')");
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('M02','ROZBIOR MAGAZYN','M')");
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('P01','PRODUKCJA WEDLIN','K')");
-        exec("insert into kartod (kod,nazwa,nip,miejsce,ulica) values (7,'ZAKLAD MIESNY','123-456-78-90','Opole','Polna')");
-        exec("insert into kartod (kod,nazwa,nip,miejsce,ulica) values (12,'ABC HURT','5551234567','Nysa','Krotka')");
-        exec("insert into kartod (kod,nazwa,nip,miejsce,ulica) values (123,'KOWALSKI','9990001112','Brzeg','Dluga')");
-        exec("insert into kartas" + year + " (asort,nazwa,jm,grupa,mag) values ('SZYNKA','SZYNKA WIEPRZOWA','KG','01','M01')");
-        exec("insert into kartas" + year + " (asort,nazwa,jm,grupa,mag) values ('BOCZEK','BOCZEK SUROWY','KG','01','M01')");
-        exec("insert into kartas" + year + " (asort,nazwa,jm,grupa,mag) values ('KIEL','KIELBASA SZYNKOWA','KG','02','M02')");
-        exec("insert into kama" + year + " (rokmc,typm,magazyn,asort,sp) values ('" + year + ".01',1,'M02','KIEL',5)");
+        exec("insert into kartod (kod,nazwa,nip,miejsce,ulica) values (7,'ZAKLAD "
+             "MIESNY','123-456-78-90','Opole','Polna')");
+        exec("insert into kartod (kod,nazwa,nip,miejsce,ulica) values (12,'ABC "
+             "HURT','5551234567','Nysa','Krotka')");
+        exec("insert into kartod (kod,nazwa,nip,miejsce,ulica) values "
+             "(123,'KOWALSKI','9990001112','Brzeg','Dluga')");
+        exec("insert into kartas" + year +
+             " (asort,nazwa,jm,grupa,mag) values ('SZYNKA','SZYNKA WIEPRZOWA','KG','01','M01')");
+        exec("insert into kartas" + year +
+             " (asort,nazwa,jm,grupa,mag) values ('BOCZEK','BOCZEK SUROWY','KG','01','M01')");
+        exec("insert into kartas" + year +
+             " (asort,nazwa,jm,grupa,mag) values ('KIEL','KIELBASA SZYNKOWA','KG','02','M02')");
+        exec("insert into kama" + year + " (rokmc,typm,magazyn,asort,sp) values ('" + year +
+             ".01',1,'M02','KIEL',5)");
         target = std::make_shared<PlainField>();
     }
 

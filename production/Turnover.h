@@ -1,0 +1,197 @@
+#pragma once
+// The internal turnover station (kind 1, "Obrót wewnętrzny"): goods weighed from a source
+// direction to a destination direction into documents of the station's date.
+//
+// The controller holds the whole state of the station: its fields (as screen fields the shared
+// routines read and write), the panels' states, the two lists, the focus, the key map, and the
+// save, reversal and tare logic. It runs without a display; the window (ui/TurnoverWindow.h)
+// shows the state after every changed() and forwards keys, edits and clicks.
+#include "core/Bindings.h"
+#include "dispatch/Lookup.h"
+#include "production/Dictionary.h"
+#include "production/TurnoverLists.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace wg {
+
+class Tdm;
+class StationOps;
+
+// The station's controls that take the focus; the order is the window's tab order.
+enum class Fz {
+    None,
+    Dt,
+    Skad,
+    Dokad,
+    BtnNewDok,
+    Kod,
+    NrZlec,
+    IlePojem,
+    Ciezar1Pojem,
+    Tara,
+    Asort,
+    Brutto,
+    Netto,
+    Partia,
+    PartiaWe,
+    DtObTe,
+    DocGrid,
+    WeighGrid,
+};
+
+// Panels and captions the window shows.
+struct TurnoverPanels {
+    bool asortEnabled = false;    // pnlAsort: the weighing fields
+    bool closeDokVisible = false; // pnlCloseDok ("Zamknij dok.")
+    bool newDokVisible = true;    // pnlNewDok ("Nowy  dok.")
+    bool kodVisible = false;      // pnlKod (customer, purchase documents)
+    bool docGridVisible = true;   // pnlDok
+    bool headerEnabled = true;    // pnlK: source and destination
+    bool dateEnabled = true;      // the date panel
+    bool dateRed = false;         // an old copy of the program
+    bool wykazVisible = false;    // pnlWykaz: the list button
+    QString wykazCaption;
+    QString stornoCaption = QStringLiteral("Enter\rOtwórz");
+    bool scaleOn = false;
+    QString scaleCaption;
+};
+
+// What the window needs to open the lookup list for the current field.
+struct ListRequest {
+    int tag = 0;
+    QString condition, key, caption;
+    FieldRef target;
+    std::function<void()> nameRoutine;
+};
+
+class TurnoverStation : public QObject {
+    Q_OBJECT
+public:
+    explicit TurnoverStation(Tdm& db, QObject* parent = nullptr);
+    ~TurnoverStation() override;
+
+    // ---- hooks set by the window (all optional)
+    std::function<void(const ListRequest&)> openList; // shows the lookup list modally
+    std::function<void()> showKeyboard;               // on-screen keyboard for the focused field
+    std::function<void(const QString&)> messageBox;   // plain message box
+    std::function<bool()> toggleScale;                // the "Waga" button; returns reading on
+    std::function<void()> closeWindow;                // Ctrl+Q / "Wyjście"
+
+    // ---- lifecycle
+    void FormShow();
+    // Closing: stores the container weight, tare and directions as station settings.
+    void FormClose();
+
+    // ---- fields
+    FieldRef field(Fz f) const;
+    QString text(Fz f) const;
+    // An edit by the operator (upper-cased where the field is).
+    void setText(Fz f, const QString& text);
+    QString label(Fz f) const; // the name label of Skad, Dokad, Kod, Asort
+    QString nrDok() const { return nrDok_->text(); }
+    QString weekday() const { return lbDz_; }
+    QDate date() const { return dt_; }
+    QDate processingDate() const { return dtObTe_->date(); }
+    void setProcessingDate(const QDate& d);
+
+    // ---- focus and keys
+    Fz focus() const { return focus_; }
+    // The operator (or the window) moved the focus: leaving and entering run.
+    void setFocus(Fz f);
+    // A key in the focused control; true when consumed.
+    bool key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+
+    // ---- buttons and clicks
+    void dtChange(const QDate& d);
+    void btnDtClick(int tag); // +1, -1, 0 = today
+    void btnNewDokClick();
+    void aBackNewDokExecute(); // "Zamknij dok."
+    void dbgDokDblClick();     // open the selected document
+    bool WriteAsortExecute();  // "Zapisz"; true when saved
+    bool btnStornoClick();     // reverse (weighings grid) or open (documents grid); true when done
+    void btnWykazClick();
+    void btnKbdClick();
+    void btnWagaClick();
+    void btnExitClick();
+    void pnlFBruttoClick(); // F2
+    void pnlFTaraClick();   // F4
+    void pnlFPartiaClick(); // propose a batch
+    void UstalTare();
+
+    // ---- scale
+    // A reading of the loop, shown in the gross field while reading is on.
+    void showReading(const QString& text);
+    void setScaleOn(bool on);
+
+    // ---- lists
+    TurnoverLists& lists() { return lists_; }
+    void selectDocument(int row);
+    void selectWeighing(int row);
+
+    // ---- state
+    const TurnoverPanels& panels() const { return panels_; }
+    bool documentOpen() const { return docOpen_; }
+    bool newDocumentPending() const { return newPending_; }
+    bool purchase() const { return purchase_; }
+    int focusedGrid() const { return focusedGrid_; }
+    int lookupTag() const { return tag_; }
+
+signals:
+    void changed();
+
+private:
+    // Field events.
+    void lbeEnter(Fz f);
+    void lbeExit(Fz f);
+    void resolveName(Fz f);
+    void SetParamProd();
+    bool editKey(int key);
+    bool formKey(int key, Qt::KeyboardModifiers mods);
+    void moveTo(Fz f);
+    bool visibleEnabled(Fz f) const;
+
+    // Documents.
+    bool checkHeader();
+    void OpenKod();
+    void OpenDok();
+    bool OpenKier(Fz f);
+    void OpenPoz();
+    bool bZakup();
+    void lookupNotFound(Fz f, const QString& text);
+    void runList();
+
+    // Batches and dates.
+    void proposeBatch();
+    void PartiaChange();
+    QString batchWarehouse() const { return magPart_; }
+
+    void emitChanged() { emit changed(); }
+
+    Tdm& db_;
+    std::unique_ptr<StationOps> ops_;
+    StationDictionary dict_;
+    TurnoverLists lists_;
+
+    std::shared_ptr<PlainField> skad_, dokad_, kod_, nrZlec_, ilePojem_, ciezar1_, tara_, asort_, brutto_,
+        netto_, partia_, partiaWe_, dtObTe_, dtField_, nrDok_, lbSkad_, lbDokad_, lbKod_, lbAsort_, btnWaga_;
+    QDate dt_;
+    QString lbDz_;
+
+    TurnoverPanels panels_;
+    Fz focus_ = Fz::None;
+    Fz current_ = Fz::None; // the field the list fills
+    Fz return_ = Fz::None;  // the field the focus returns to
+    int tag_ = 0;           // lookup context
+    QString filter_;
+    QString batchAtEntry_;
+    bool dateLocked_ = false; // a weighing was saved: the date stays until the window closes
+    bool docOpen_ = false, newPending_ = false, listsStale_ = false, purchase_ = false, closing_ = false;
+    int focusedGrid_ = 0;
+    AsortCard asortCard_;
+    QString magPart_; // the batch warehouse
+};
+
+} // namespace wg

@@ -1,0 +1,403 @@
+// The internal turnover station: documents, the save, the reversal, tare and batches.
+#include "production/Turnover.h"
+
+#include "core/Literals.h"
+#include "core/Log.h"
+#include "core/Notice.h"
+#include "core/Numbers.h"
+#include "core/State.h"
+#include "core/Station.h"
+#include "core/Text.h"
+#include "db/Query.h"
+#include "ops/Save.h"
+#include "shell/History.h"
+
+namespace wg {
+
+// ---------------------------------------------------------------- documents
+
+bool TurnoverStation::bZakup() {
+    purchase_ = skad_->text() == st().par.KierZakupu;
+    return purchase_;
+}
+
+bool TurnoverStation::checkHeader() {
+    State& s = st();
+    QString errors;
+    Fz bad = Fz::None;
+    if (skad_->text().isEmpty()) {
+        errors += QStringLiteral("Nieustalony kierunek przychodu\r\n");
+        bad = Fz::Skad;
+    }
+    if (dokad_->text().isEmpty()) {
+        errors += QStringLiteral("Nieustalony kierunek rozchodu\r\n");
+        bad = Fz::Dokad;
+    }
+    if (panels_.kodVisible) {
+        QString name;
+        if (!dict_.NazwaKtrh(DigitsInt(kod_->text()), name)) {
+            errors += QStringLiteral("Błędny kod kontrahenta\r\n");
+            bad = Fz::Kod;
+        } else {
+            lbKod_->setText(name);
+        }
+    }
+    if (errors.isEmpty()) {
+        TRekWaga& rw = s.RekWaga;
+        rw.SKAD = skad_->text();
+        rw.DOKAD = dokad_->text();
+        bZakup();
+        int kod = 0;
+        try {
+            kod = LeadInt(kod_->text());
+        } catch (const ConversionError&) {
+        }
+        rw.KOD = kod;
+        ops_->UstalTypy(rw);
+        if (rw.RDOK.isEmpty()) errors += QStringLiteral("Nieustalony typ dokumentu\r\n");
+        if (rw.SKAD == s.par.KierZakupu && s.par.RejZakupu == 0)
+            errors += QStringLiteral("Nieustalony nr rejestru zakupu w parametrach ogólnych\r\n");
+    }
+    if (errors.isEmpty()) return true;
+    ShowNotice(errors, kRed);
+    if (bad != Fz::None) moveTo(bad);
+    return false;
+}
+
+void TurnoverStation::btnNewDokClick() {
+    if (!bZakup()) {
+        OpenDok();
+    } else {
+        panels_.closeDokVisible = true;
+        panels_.newDokVisible = false;
+        panels_.kodVisible = true;
+        moveTo(Fz::Kod);
+    }
+    emitChanged();
+}
+
+void TurnoverStation::OpenKod() {
+    QString name;
+    const int kod = DigitsInt(kod_->text());
+    if (dict_.NazwaKtrh(kod, name)) {
+        lbKod_->setText(name);
+    } else if (openList) {
+        lbKod_->setText(QStringLiteral("Brak odpowiednika"));
+        lookupNotFound(Fz::Kod, kod_->text());
+        return;
+    }
+    if (checkHeader()) {
+        OpenDok();
+    } else {
+        panels_.kodVisible = true;
+        moveTo(Fz::Kod);
+    }
+}
+
+void TurnoverStation::OpenDok() {
+    if (!checkHeader()) {
+        aBackNewDokExecute();
+        return;
+    }
+    if (!purchase_) {
+        // A customer belongs to purchase documents only.
+        kod_->setText(QString());
+        lbKod_->setText(QString());
+        st().RekWaga.KOD = 0;
+    }
+    nrDok_->setText(QStringLiteral("Nowy dokument"));
+    st().RekWaga.NUMFAK.clear();
+    st().RekWaga.NR_PACZKI = 0;
+    newPending_ = true;
+    panels_.asortEnabled = true;
+    panels_.closeDokVisible = true;
+    panels_.newDokVisible = false;
+    panels_.docGridVisible = false;
+    panels_.headerEnabled = false;
+    panels_.stornoCaption = QStringLiteral("Del\rStorno");
+    lists_.closeWazenia();
+    docOpen_ = true;
+    moveTo(Fz::Asort);
+    emitChanged();
+}
+
+void TurnoverStation::dbgDokDblClick() {
+    const DataSet& d = lists_.dok();
+    if (lists_.dokRow() < 0) {
+        emitChanged();
+        return;
+    }
+    State& s = st();
+    TRekWaga& rw = s.RekWaga;
+    nrDok_->setText(d.str(QStringLiteral("NUMFAK")).trimmed());
+    skad_->setText(d.str(QStringLiteral("SKAD")).trimmed());
+    dokad_->setText(d.str(QStringLiteral("DOKAD")).trimmed());
+    nrZlec_->setText(d.str(QStringLiteral("NR_ZLEC")).trimmed());
+    rw.NUMFAK = nrDok_->text();
+    rw.NR_PACZKI = int(d.integer(QStringLiteral("NR_PACZKI")));
+    rw.KOD = int(d.integer(QStringLiteral("KOD")));
+    resolveName(Fz::Skad);
+    resolveName(Fz::Dokad);
+    if (bZakup()) {
+        panels_.kodVisible = true;
+        kod_->setText(QString::number(rw.KOD));
+        resolveName(Fz::Kod);
+    }
+    panels_.headerEnabled = false;
+    panels_.dateEnabled = false;
+    rw.SKAD = skad_->text();
+    rw.DOKAD = dokad_->text();
+    ops_->UstalTypy(rw);
+    newPending_ = false;
+    panels_.asortEnabled = true;
+    panels_.closeDokVisible = true;
+    panels_.newDokVisible = false;
+    docOpen_ = true;
+    panels_.docGridVisible = false;
+    moveTo(Fz::Asort);
+    emitChanged();
+}
+
+void TurnoverStation::aBackNewDokExecute() {
+    newPending_ = false;
+    panels_.asortEnabled = false;
+    panels_.closeDokVisible = false;
+    panels_.kodVisible = false;
+    panels_.newDokVisible = true;
+    panels_.headerEnabled = true;
+    panels_.dateEnabled = !dateLocked_;
+    panels_.docGridVisible = true;
+    nrDok_->setText(QString());
+    st().RekWaga.NUMFAK.clear();
+    docOpen_ = false;
+    return_ = Fz::None;
+    lists_.OpenDokFz(dt_);
+    moveTo(Fz::DocGrid);
+    emitChanged();
+}
+
+bool TurnoverStation::OpenKier(Fz f) {
+    QString name;
+    const QString code = text(f);
+    auto& lb = f == Fz::Skad ? lbSkad_ : lbDokad_;
+    if (dict_.NazwaKier(code, name)) {
+        lb->setText(name);
+        return true;
+    }
+    if (openList) {
+        lb->setText(QStringLiteral("Brak odpowiednika"));
+        lookupNotFound(f, code);
+    }
+    return false;
+}
+
+void TurnoverStation::OpenPoz() {
+    const QString a = asort_->text();
+    if (dict_.AsortExists(a) || !openList) {
+        TRekWaga& rw = st().RekWaga;
+        rw.ASORT = a;
+        rw.DATA = st().DataDok;
+        if (dict_.NazwaAsort(a, asortCard_)) {
+            lbAsort_->setText(asortCard_.name);
+            magPart_ = asortCard_.mag;
+        }
+        proposeBatch();
+        moveTo(Fz::Brutto);
+    } else {
+        lookupNotFound(Fz::Asort, a);
+    }
+}
+
+// ---------------------------------------------------------------- batches and tare
+
+void TurnoverStation::proposeBatch() {
+    const QString a = asort_->text();
+    if (a.isEmpty()) return;
+    QString batch;
+    if (dict_.DajTypM(skad_->text()) == QLatin1String("M"))
+        batch = dict_.WezPartie(a, magPart_.isEmpty() ? skad_->text() : magPart_);
+    else
+        batch = dict_.NrPartii(a);
+    partia_->setText(batch);
+    PartiaChange();
+}
+
+void TurnoverStation::pnlFPartiaClick() {
+    proposeBatch();
+    emitChanged();
+}
+
+void TurnoverStation::PartiaChange() {
+    // The batch's leading day number gives the processing date in the year shown. A batch
+    // without one leaves the date as it is (the year would otherwise move back each time).
+    const QString head = partia_->text().left(3);
+    int n = 0;
+    try {
+        n = LeadInt(head);
+    } catch (const ConversionError&) {
+    }
+    if (n <= 0) return;
+    const QDate cur = dtObTe_->date().isValid() ? dtObTe_->date() : QDate::currentDate();
+    const QDate d = QDate(cur.year(), 1, 1).addDays(n - 1);
+    dtObTe_->setDate(d);
+    dtObTe_->setText(d.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void TurnoverStation::UstalTare() {
+    const double t = RoundWeight(StrToNum(ilePojem_->text(), 0) * StrToNum(ciezar1_->text(), 0));
+    tara_->setText(FormatFixed(2, t));
+    if (StrToNum(brutto_->text(), 0) > 0) NadwazkaExit();
+}
+
+void TurnoverStation::pnlFTaraClick() {
+    const int n = DigitsInt(ilePojem_->text());
+    const double w = RoundWeight(StrToNum(brutto_->text(), 0));
+    if (n != 0 && w != 0) {
+        const double one = RoundWeight(w / n);
+        ciezar1_->setText(FormatWeight(one));
+        st().par.MC1POJEM = one;
+        UstalTare();
+        moveTo(asort_->text().isEmpty() ? Fz::Asort : Fz::Brutto);
+    }
+    emitChanged();
+}
+
+void TurnoverStation::pnlFBruttoClick() {
+    if (panels_.scaleOn) {
+        brutto_->setText(PadLeft(FormatWeight(RoundWeight(StrToNum(brutto_->text(), 0))), 10));
+        NadwazkaExit();
+    }
+    moveTo(Fz::Brutto);
+    emitChanged();
+}
+
+// ---------------------------------------------------------------- save
+
+bool TurnoverStation::WriteAsortExecute() {
+    State& s = st();
+    SetTrace(QStringLiteral("TfmFzL"), QStringLiteral("WriteAsortExecute"));
+    TRekWaga& rw = s.RekWaga;
+    if (!docOpen_) return false;
+    QString errors;
+    const QString code = asort_->text().trimmed();
+    if (code.isEmpty()) {
+        errors += QStringLiteral("Nieustalony asortyment\r\n");
+    } else if (!dict_.NazwaAsort(code, asortCard_)) {
+        errors += QStringLiteral("Brak odpowiednika w kartotece asortymentów\r\n");
+    } else {
+        lbAsort_->setText(asortCard_.name);
+    }
+    if (!code.isEmpty() && dict_.IsContainer(code))
+        errors += QStringLiteral("Nie można wprowadzać pojemnika jako towar");
+
+    NadwazkaExit();
+    Wpisz2RW();
+    rw.DATA = s.DataDok;
+    rw.DATA_OBTE = dtObTe_->date();
+    const double q = rw.ILOSC;
+    if (q == 0)
+        errors += QStringLiteral("Ciężar = 0");
+    else if (q < 0 && !s.par.NOCHECKW)
+        errors += QStringLiteral("Niedopuszczalna ilość: ") + FloatLit(q);
+    if (!errors.isEmpty()) {
+        ShowNotice(errors, kRed);
+        emitChanged();
+        return false;
+    }
+
+    // An issue must not drive the warehouse stock below the tolerance.
+    if (s.par.MBLOKWYD && rw.ROBR == 2) {
+        const double stock = dict_.UjemnyStan(asortCard_.mag);
+        if (stock < -qAbs(s.par.TBlokWyd)) {
+            ShowNotice(QStringLiteral("Ujemny stan w magazynie ") + asortCard_.mag + QStringLiteral(" ( ") +
+                           FormatFixed(2, stock) + QStringLiteral(" ). Blokada wydania"),
+                       kTeal);
+            emitChanged();
+            return false;
+        }
+    }
+
+    rw.JM = asortCard_.jm;
+    rw.GRUPA = asortCard_.grupa;
+    rw.PARTIA_WE = partiaWe_->text();
+    rw.STANOWISKO = s.Stnwsk;
+    rw.NR_TERM = 1;
+    rw.OPERATOR = s.DbUser;
+    const bool newDoc = newPending_;
+    if (!newDoc) rw.NUMFAK = nrDok_->text() == QLatin1String("Nowy dokument") ? QString() : nrDok_->text();
+    SaveOptions o;
+    o.newDocument = newDoc;
+    const SaveResult r = ops_->ZapiszWazenie(o);
+    if (!r.ok) {
+        if (r.noPattern) {
+            ShowNotice(QStringLiteral("Brak wzorca ustalenia numeru dokumentu"), kTeal);
+            WriteHist(QStringLiteral("Pusty nr dok.") + rw.RDOK + u' ' + rw.SKAD + QStringLiteral("->") +
+                      rw.DOKAD);
+        } else if (messageBox) {
+            messageBox(r.error);
+        } else {
+            ShowNotice(r.error, kRed);
+        }
+        emitChanged();
+        return false;
+    }
+    WriteLog(QStringLiteral("Fazy zapis: ") + rw.NUMFAK + u' ' + rw.ASORT + u' ' + FloatLit(rw.ILOSC) + u' ' +
+             rw.PARTIA);
+    asort_->setText(QString());
+    brutto_->setText(QString());
+    netto_->setText(QString());
+    lbAsort_->setText(QString());
+    panels_.dateEnabled = false;
+    dateLocked_ = true;
+    if (newDoc) {
+        newPending_ = false;
+        nrDok_->setText(r.number);
+        lists_.OpenDokFz(dt_);
+        lists_.locateDok(r.number);
+        WriteHist(QStringLiteral("Fazy nowy dok: ") + r.number + u' ' + rw.RDOK + u' ' + rw.SKAD +
+                  QStringLiteral(" -> ") + rw.DOKAD);
+    } else {
+        lists_.OpenDokFz(dt_);
+        lists_.locateDok(rw.NUMFAK);
+    }
+    focus_ = Fz::None;
+    moveTo(Fz::Asort);
+    emitChanged();
+    return true;
+}
+
+// ---------------------------------------------------------------- reversal
+
+bool TurnoverStation::btnStornoClick() {
+    if (focusedGrid_ != 1) {
+        dbgDokDblClick();
+        return false;
+    }
+    const DataSet& w = lists_.wazenia();
+    if (lists_.wazRow() < 0 || w.number(QStringLiteral("ILOSC")) < 0) return false;
+    const qint64 klucz = w.integer(QStringLiteral("KLUCZ"));
+    // The reversal works on a record of its own: the weighing being entered stays as it is.
+    TRekWaga rec;
+    StationOps ops(db_, rec);
+    const SaveResult r = ops.Storno(klucz);
+    if (r.ok) {
+        WriteLog(QStringLiteral("Storno: ") + rec.NUMFAK + u' ' + rec.ASORT + u' ' + FloatLit(rec.ILOSC));
+        const QString numfak = rec.NUMFAK;
+        lists_.OpenDokFz(dt_);
+        lists_.locateDok(numfak);
+    }
+    emitChanged();
+    return r.ok;
+}
+
+void TurnoverStation::selectDocument(int row) {
+    lists_.selectDok(row);
+    emitChanged();
+}
+
+void TurnoverStation::selectWeighing(int row) {
+    lists_.selectWazenie(row);
+    emitChanged();
+}
+
+} // namespace wg

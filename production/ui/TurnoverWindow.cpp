@@ -1,0 +1,432 @@
+#include "production/ui/TurnoverWindow.h"
+
+#include "core/State.h"
+#include "dispatch/ui/KbdWindow.h"
+#include "dispatch/ui/LookupWindow.h"
+#include "ops/Weighing.h"
+#include "shell/StationScale.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace wg {
+
+namespace {
+QLabel* hintLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("background: #ffff80; color: black; padding: 1px 3px; font-size: 10pt;"));
+    return l;
+}
+
+QPushButton* touchButton(const QString& caption, QWidget* parent, int minWidth = 110) {
+    auto* b = new QPushButton(QString(caption).replace(u'\r', u'\n'), parent);
+    b->setMinimumSize(minWidth, 54);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QTableWidget* grid(const QStringList& titles, QWidget* parent) {
+    auto* g = new QTableWidget(0, int(titles.size()), parent);
+    g->setHorizontalHeaderLabels(titles);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(34);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+} // namespace
+
+TurnoverWindow::TurnoverWindow(Tdm& db, QWidget* parent)
+    : QDialog(parent), ctl_(std::make_unique<TurnoverStation>(db)), db_(db) {
+    setWindowTitle(QStringLiteral("Obrót wewnętrzny"));
+    QFont f = font();
+    f.setPointSize(13);
+    setFont(f);
+    resize(1024, 768);
+
+    // Upper panel: date, station, scale and keyboard.
+    pnlDate_ = new QWidget(this);
+    auto* dateRow = new QHBoxLayout(pnlDate_);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    dt_ = new QDateEdit(pnlDate_);
+    dt_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dt_->setMinimumHeight(40);
+    widgets_.insert(int(Fz::Dt), dt_);
+    auto* minus = touchButton(QStringLiteral("-1"), pnlDate_, 54);
+    auto* today = touchButton(QStringLiteral("Dziś"), pnlDate_, 70);
+    auto* plus = touchButton(QStringLiteral("+1"), pnlDate_, 54);
+    lbDz_ = new QLabel(pnlDate_);
+    dateRow->addWidget(hintLabel(QStringLiteral("Ctrl+C"), pnlDate_));
+    dateRow->addWidget(dt_);
+    dateRow->addWidget(minus);
+    dateRow->addWidget(today);
+    dateRow->addWidget(plus);
+    dateRow->addWidget(lbDz_);
+    lbMag_ = new QLabel(this);
+    lbMag_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
+    btnWaga_ = touchButton(QStringLiteral("Waga"), this, 130);
+    btnKbd_ = touchButton(QStringLiteral("Klawiatura"), this, 120);
+    btnExit_ = touchButton(QStringLiteral("Wyjście"), this, 110);
+    auto* top = new QHBoxLayout;
+    top->addWidget(pnlDate_);
+    top->addStretch();
+    top->addWidget(lbMag_);
+    top->addWidget(hintLabel(QStringLiteral("Ctrl+W"), this));
+    top->addWidget(btnWaga_);
+
+    // Header: source, destination, document, customer.
+    pnlK_ = new QWidget(this);
+    auto* hk = new QGridLayout(pnlK_);
+    hk->setContentsMargins(0, 0, 0, 0);
+    lbSkad_ = new QLabel(pnlK_);
+    lbDokad_ = new QLabel(pnlK_);
+    hk->addWidget(labelled(QStringLiteral("Skąd"), addEdit(Fz::Skad, 70), QStringLiteral("F9")), 0, 0);
+    hk->addWidget(lbSkad_, 0, 1);
+    hk->addWidget(labelled(QStringLiteral("Dokąd"), addEdit(Fz::Dokad, 70)), 1, 0);
+    hk->addWidget(lbDokad_, 1, 1);
+    hk->setColumnStretch(1, 1);
+    nrDok_ = new QLabel(this);
+    nrDok_->setMinimumWidth(200);
+    nrDok_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15pt;"));
+    btnNewDok_ = touchButton(QStringLiteral("Nowy  dok."), this, 140);
+    btnNewDok_->setFocusPolicy(Qt::StrongFocus);
+    widgets_.insert(int(Fz::BtnNewDok), btnNewDok_);
+    btnEndDok_ = touchButton(QStringLiteral("Zamknij dok."), this, 140);
+    pnlKod_ = new QWidget(this);
+    auto* kodRow = new QHBoxLayout(pnlKod_);
+    kodRow->setContentsMargins(0, 0, 0, 0);
+    lbKod_ = new QLabel(pnlKod_);
+    kodRow->addWidget(labelled(QStringLiteral("Kontrahent"), addEdit(Fz::Kod, 90)));
+    kodRow->addWidget(lbKod_, 1);
+    auto* header = new QHBoxLayout;
+    header->addWidget(pnlK_, 3);
+    auto* docBox = new QVBoxLayout;
+    docBox->addWidget(labelled(QStringLiteral("Dok."), nrDok_));
+    auto* docButtons = new QHBoxLayout;
+    docButtons->addWidget(hintLabel(QStringLiteral("F8"), this));
+    docButtons->addWidget(btnNewDok_);
+    docButtons->addWidget(btnEndDok_);
+    docBox->addLayout(docButtons);
+    header->addLayout(docBox, 2);
+
+    // Containers and tare.
+    auto* pojem = new QHBoxLayout;
+    pojem->addWidget(
+        labelled(QStringLiteral("Ilość ważonych pojem."), addEdit(Fz::IlePojem), QStringLiteral("F10")));
+    pojem->addWidget(
+        labelled(QStringLiteral("Ciężar 1 pojem."), addEdit(Fz::Ciezar1Pojem), QStringLiteral("F4")));
+    pojem->addWidget(labelled(QStringLiteral("Tara"), addEdit(Fz::Tara)));
+    pojem->addStretch();
+
+    // The weighing.
+    pnlAsort_ = new QWidget(this);
+    auto* wa = new QGridLayout(pnlAsort_);
+    wa->setContentsMargins(0, 0, 0, 0);
+    lbAsort_ = new QLabel(pnlAsort_);
+    lbAsort_->setStyleSheet(QStringLiteral("font-size: 14pt;"));
+    QLineEdit* brutto = addEdit(Fz::Brutto, 200);
+    QFont big = brutto->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    brutto->setFont(big);
+    brutto->setAlignment(Qt::AlignRight);
+    QLineEdit* netto = addEdit(Fz::Netto, 160);
+    netto->setReadOnly(true);
+    big.setPointSize(22);
+    netto->setFont(big);
+    netto->setAlignment(Qt::AlignRight);
+    dtObTe_ = new QDateEdit(pnlAsort_);
+    dtObTe_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    widgets_.insert(int(Fz::DtObTe), dtObTe_);
+    wa->addWidget(labelled(QStringLiteral("Asortyment"), addEdit(Fz::Asort, 140), QStringLiteral("F5")), 0,
+                  0);
+    wa->addWidget(lbAsort_, 0, 1, 1, 2);
+    wa->addWidget(labelled(QStringLiteral("Brutto"), brutto, QStringLiteral("F2")), 1, 0);
+    wa->addWidget(labelled(QStringLiteral("Netto"), netto), 1, 1);
+    wa->addWidget(labelled(QStringLiteral("Partia"), addEdit(Fz::Partia, 140), QStringLiteral("F7")), 2, 0);
+    wa->addWidget(labelled(QStringLiteral("Partia WE"), addEdit(Fz::PartiaWe, 140), QStringLiteral("F6")), 2,
+                  1);
+    wa->addWidget(labelled(QStringLiteral("Data obr.term"), dtObTe_), 3, 0);
+    wa->setColumnStretch(2, 1);
+
+    // Buttons.
+    btnSave_ = touchButton(QStringLiteral("Zapisz"), this, 130);
+    btnStorno_ = touchButton(QStringLiteral("Del\rStorno"), this, 130);
+    btnWykaz_ = touchButton(QStringLiteral("Wykaz"), this, 150);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnSave_);
+    buttons->addWidget(btnStorno_);
+    buttons->addWidget(hintLabel(QStringLiteral("Ctrl+Z"), this));
+    buttons->addWidget(btnWykaz_);
+    buttons->addStretch();
+    buttons->addWidget(btnKbd_);
+    buttons->addWidget(hintLabel(QStringLiteral("Ctrl+Q"), this));
+    buttons->addWidget(btnExit_);
+
+    // Lists.
+    pnlDok_ = new QWidget(this);
+    auto* dokBox = new QVBoxLayout(pnlDok_);
+    dokBox->setContentsMargins(0, 0, 0, 0);
+    dokGrid_ = grid(
+        {QStringLiteral("Nr dokum."), QStringLiteral("Skąd"), QString(), QStringLiteral("Dokąd"), QString()},
+        pnlDok_);
+    dokBox->addWidget(labelled(QStringLiteral("Dokumenty"), dokGrid_, QStringLiteral("F11")));
+    widgets_.insert(int(Fz::DocGrid), dokGrid_);
+    wazGrid_ = grid({QStringLiteral("Asortyment"), QStringLiteral("Ilość"), QStringLiteral("Partia we."),
+                     QStringLiteral("Partia"), QStringLiteral("Data obróbki"), QString()},
+                    this);
+    widgets_.insert(int(Fz::WeighGrid), wazGrid_);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(pnlDok_, 2);
+    lists->addWidget(labelled(QStringLiteral("Ważenia"), wazGrid_, QStringLiteral("F12")), 3);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addLayout(header);
+    v->addWidget(pnlKod_);
+    v->addLayout(pojem);
+    v->addWidget(pnlAsort_);
+    v->addLayout(buttons);
+    v->addLayout(lists, 1);
+
+    // Forwarding.
+    for (QWidget* w : widgets_)
+        w->installEventFilter(this);
+    connect(dt_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!syncing_) ctl_->dtChange(d);
+    });
+    connect(dtObTe_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!syncing_) ctl_->setProcessingDate(d);
+    });
+    connect(minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
+    connect(plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
+    connect(today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
+    connect(btnNewDok_, &QPushButton::clicked, this, [this] { ctl_->btnNewDokClick(); });
+    connect(btnEndDok_, &QPushButton::clicked, this, [this] { ctl_->aBackNewDokExecute(); });
+    connect(btnSave_, &QPushButton::clicked, this, [this] { ctl_->WriteAsortExecute(); });
+    connect(btnStorno_, &QPushButton::clicked, this, [this] { ctl_->btnStornoClick(); });
+    connect(btnWykaz_, &QPushButton::clicked, this, [this] { ctl_->btnWykazClick(); });
+    connect(btnWaga_, &QPushButton::clicked, this, [this] { ctl_->btnWagaClick(); });
+    connect(btnKbd_, &QPushButton::clicked, this, [this] { ctl_->btnKbdClick(); });
+    connect(btnExit_, &QPushButton::clicked, this, [this] { ctl_->btnExitClick(); });
+    connect(dokGrid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (!syncing_ && row >= 0 && row != ctl_->lists().dokRow()) ctl_->selectDocument(row);
+    });
+    connect(wazGrid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (!syncing_ && row >= 0 && row != ctl_->lists().wazRow()) ctl_->selectWeighing(row);
+    });
+    connect(dokGrid_, &QTableWidget::cellDoubleClicked, this, [this] { ctl_->dbgDokDblClick(); });
+
+    ctl_->openList = [this](const ListRequest& r) { openList(r); };
+    ctl_->showKeyboard = [this] { openKeyboard(); };
+    ctl_->messageBox = [this](const QString& m) { QMessageBox::critical(this, QStringLiteral("Uwaga"), m); };
+    ctl_->closeWindow = [this] { accept(); };
+    ctl_->toggleScale = [] {
+        scale::ScaleLoop* loop = currentScaleLoop();
+        return loop ? loop->ToggleReading() : false;
+    };
+    connect(ctl_.get(), &TurnoverStation::changed, this, &TurnoverWindow::refresh);
+    connectScale();
+}
+
+TurnoverWindow::~TurnoverWindow() = default;
+
+QLineEdit* TurnoverWindow::addEdit(Fz f, int minWidth) {
+    auto* e = new QLineEdit(this);
+    e->setMinimumSize(minWidth, 40);
+    widgets_.insert(int(f), e);
+    connect(e, &QLineEdit::textChanged, this, [this, f](const QString& t) {
+        if (!syncing_) ctl_->setText(f, t);
+    });
+    return e;
+}
+
+QWidget* TurnoverWindow::labelled(const QString& caption, QWidget* w, const QString& hint) {
+    auto* box = new QWidget(this);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(2, 0, 2, 0);
+    l->setSpacing(1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, box));
+    if (!hint.isEmpty()) row->addWidget(hintLabel(hint, box));
+    row->addStretch();
+    l->addLayout(row);
+    w->setParent(box);
+    l->addWidget(w);
+    return box;
+}
+
+void TurnoverWindow::connectScale() {
+    if (scale::ScaleLoop* loop = currentScaleLoop()) {
+        connect(loop, &scale::ScaleLoop::reading, this,
+                [this](double, bool, const QString& text, quint64) { ctl_->showReading(text); });
+        connect(loop, &scale::ScaleLoop::readingSwitched, this, [this](bool on) { ctl_->setScaleOn(on); });
+    }
+}
+
+void TurnoverWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        ctl_->FormShow();
+        refresh();
+    }
+}
+
+void TurnoverWindow::done(int r) {
+    if (!closed_) {
+        closed_ = true;
+        ctl_->FormClose();
+    }
+    QDialog::done(r);
+}
+
+Fz TurnoverWindow::fieldOf(QObject* o) const {
+    for (auto it = widgets_.begin(); it != widgets_.end(); ++it)
+        if (it.value() == o) return Fz(it.key());
+    return Fz::None;
+}
+
+bool TurnoverWindow::eventFilter(QObject* o, QEvent* e) {
+    const Fz f = fieldOf(o);
+    if (f != Fz::None && e->type() == QEvent::FocusIn && !syncing_) {
+        ctl_->setFocus(f);
+    } else if (f != Fz::None && e->type() == QEvent::MouseButtonDblClick && qobject_cast<QLineEdit*>(o)) {
+        ctl_->btnKbdClick();
+        return true;
+    } else if (f != Fz::None && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool gridMove = (f == Fz::DocGrid || f == Fz::WeighGrid) &&
+                              (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down ||
+                               k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown);
+        if (!gridMove && ctl_->key(k->key(), k->modifiers())) return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TurnoverWindow::keyPressEvent(QKeyEvent* e) {
+    if (ctl_->key(e->key(), e->modifiers())) return;
+    if (e->key() == Qt::Key_Escape) return; // Escape restores fields; the window closes with "Wyjście"
+    QDialog::keyPressEvent(e);
+}
+
+void TurnoverWindow::refresh() {
+    syncing_ = true;
+    const TurnoverPanels& p = ctl_->panels();
+    for (Fz f : {Fz::Skad, Fz::Dokad, Fz::Kod, Fz::IlePojem, Fz::Ciezar1Pojem, Fz::Tara, Fz::Asort,
+                 Fz::Brutto, Fz::Netto, Fz::Partia, Fz::PartiaWe}) {
+        auto* e = static_cast<QLineEdit*>(widgets_.value(int(f)));
+        const QString t = ctl_->text(f);
+        if (e->text() != t) e->setText(t);
+        // The entered field is yellow.
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::Base,
+                     ctl_->focus() == f ? QColor(Qt::yellow) : palette().color(QPalette::Base));
+        e->setPalette(pal);
+    }
+    if (dt_->date() != ctl_->date()) dt_->setDate(ctl_->date());
+    if (dtObTe_->date() != ctl_->processingDate()) dtObTe_->setDate(ctl_->processingDate());
+    lbSkad_->setText(ctl_->label(Fz::Skad));
+    lbDokad_->setText(ctl_->label(Fz::Dokad));
+    lbKod_->setText(ctl_->label(Fz::Kod));
+    lbAsort_->setText(ctl_->label(Fz::Asort));
+    nrDok_->setText(ctl_->nrDok());
+    lbDz_->setText(ctl_->weekday());
+    lbMag_->setText(st().Stnwsk);
+
+    pnlAsort_->setEnabled(p.asortEnabled);
+    btnSave_->setEnabled(p.asortEnabled);
+    btnEndDok_->setVisible(p.closeDokVisible);
+    btnNewDok_->setVisible(p.newDokVisible);
+    pnlKod_->setVisible(p.kodVisible);
+    pnlDok_->setVisible(p.docGridVisible);
+    pnlK_->setEnabled(p.headerEnabled);
+    pnlDate_->setEnabled(p.dateEnabled);
+    pnlDate_->setStyleSheet(p.dateRed ? QStringLiteral("background: red;") : QString());
+    btnWykaz_->setVisible(p.wykazVisible);
+    btnWykaz_->setText(p.wykazCaption);
+    btnStorno_->setText(QString(p.stornoCaption).replace(u'\r', u'\n'));
+    btnWaga_->setText(QString(p.scaleCaption).replace(u'\r', u'\n'));
+    const QString green = QStringLiteral("QTableWidget { background: #c0dcc0; }");
+    dokGrid_->setStyleSheet(ctl_->focusedGrid() == 0 ? green : QString());
+    wazGrid_->setStyleSheet(ctl_->focusedGrid() == 1 ? green : QString());
+
+    fillGrids();
+    if (QWidget* w = widgets_.value(int(ctl_->focus()));
+        w && w->isVisible() && w->isEnabled() && !w->hasFocus())
+        w->setFocus();
+    syncing_ = false;
+}
+
+void TurnoverWindow::fillGrids() {
+    const TurnoverLists& l = ctl_->lists();
+    if (l.version() != gridsVersion_) {
+        gridsVersion_ = l.version();
+        const DataSet& d = l.dok();
+        dokGrid_->setRowCount(d.recordCount());
+        const QStringList dc = {QStringLiteral("NUMFAK"), QStringLiteral("SKAD"), QStringLiteral("NSKAD"),
+                                QStringLiteral("DOKAD"), QStringLiteral("NDOKAD")};
+        for (int r = 0; r < d.recordCount(); ++r)
+            for (int c = 0; c < dc.size(); ++c)
+                dokGrid_->setItem(
+                    r, c,
+                    new QTableWidgetItem(d.rows().data[r][d.rows().column(dc[c])].toString().trimmed()));
+        const DataSet& w = l.wazenia();
+        wazGrid_->setRowCount(w.recordCount());
+        const QStringList wc = {QStringLiteral("ASORT"),     QStringLiteral("ILOSC"),
+                                QStringLiteral("PARTIA_WE"), QStringLiteral("PARTIA"),
+                                QStringLiteral("DATA_OBTE"), QStringLiteral("NAZWA")};
+        for (int r = 0; r < w.recordCount(); ++r) {
+            const auto& row = w.rows().data[r];
+            const double q = row[w.rows().column(QStringLiteral("ILOSC"))].toDouble();
+            for (int c = 0; c < wc.size(); ++c) {
+                const QVariant v = row[w.rows().column(wc[c])];
+                QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd.MM.yyyy"))
+                                                           : v.toString().trimmed();
+                if (c == 1) t = GetWaga(q);
+                auto* item = new QTableWidgetItem(t);
+                if (c == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (q < 0) item->setForeground(Qt::red); // reversals
+                wazGrid_->setItem(r, c, item);
+            }
+        }
+        dokGrid_->resizeColumnsToContents();
+        wazGrid_->resizeColumnsToContents();
+    }
+    if (l.dokRow() >= 0 && dokGrid_->currentRow() != l.dokRow()) dokGrid_->setCurrentCell(l.dokRow(), 0);
+    if (l.wazRow() >= 0 && wazGrid_->currentRow() != l.wazRow()) wazGrid_->setCurrentCell(l.wazRow(), 0);
+}
+
+void TurnoverWindow::openList(const ListRequest& r) {
+    LookupWindow w(db_, this);
+    w.list().tag = r.tag;
+    w.list().condition = r.condition;
+    w.list().target = r.target;
+    w.list().key = r.key;
+    w.list().nameRoutine = r.nameRoutine;
+    w.list().batchCaption = r.caption;
+    w.run();
+}
+
+void TurnoverWindow::openKeyboard() {
+    auto* edit = qobject_cast<QLineEdit*>(widgets_.value(int(ctl_->focus())));
+    if (!edit) return;
+    if (!kbd_) kbd_ = new KbdWindow(this);
+    kbd_->setTargetEdit(edit);
+    kbd_->move(mapToGlobal(QPoint(0, pnlK_->geometry().top() + 2)));
+    kbd_->run();
+}
+
+} // namespace wg

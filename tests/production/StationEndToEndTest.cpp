@@ -1,0 +1,182 @@
+// The whole road of one weighing: the scale simulator on a pseudo-terminal (protocol 1), the main
+// window and the internal turnover window under the offscreen platform, a weighing driven by
+// keys, and the rows it left checked by SQL.
+#include "production/TurnoverFixture.h"
+
+#include "core/Config.h"
+#include "core/State.h"
+#include "db/Query.h"
+#include "production/ui/TurnoverWindow.h"
+#include "scale/Settings.h"
+#include "shell/StationScale.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/StationWindows.h"
+#include "tools/scale-sim/PtySim.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace wg;
+
+namespace {
+
+class StationEndToEnd : public test::TurnoverTest {
+protected:
+    void SetUp() override {
+        TurnoverTest::SetUp();
+        if (HasFatalFailure()) return;
+        param("STNWSKOPIS", -1, "S", "'Obrót'", 0);
+        param("MMAGAZYN", 1, "S", "'M01'", 0);
+        param("PROTOK_WAGI", 1, "I", "''", 1);
+        param("COMWAGA", 1, "S", "'1'", 0);
+        param("BEZWAGI", 1, "L", "''", 0); // the station works with a scale
+        param("NRND", 1, "I", "''", 2);
+        param("NBROUND", 1, "I", "''", 1);
+        QFile ini(dir + "WRB.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Main]\r\nUser=SYSDBA\r\nPass=" + test::TestServer::password().toUtf8() +
+                  "\r\nIbpths=" + db->path().toUtf8() + "\r\nStnwsk=SW01\r\nTypStnwsk=1\r\n");
+        ini.close();
+        InitConfig(dir);
+    }
+    void TearDown() override {
+        scale::setPortMap(QString());
+        TurnoverTest::TearDown();
+    }
+    void param(const char* pole, int typ, const char* tp, const QString& pstring, int pinteger) {
+        exec(QString(
+                 "update or insert into wr_params4 (stnwsk,typ,pole,tp,pinteger,pfloat,pstring,pblob) values "
+                 "('SW01',%1,'%2','%3',%4,0,%5,'')")
+                 .arg(typ)
+                 .arg(pole, tp)
+                 .arg(pinteger)
+                 .arg(pstring));
+    }
+};
+
+// Keys go to the control the station has focused, as the operator's keyboard would.
+void keys(TurnoverWindow* w, const QString& text, Qt::Key end = Qt::Key_Return) {
+    QWidget* target = w->widget(w->station().focus());
+    ASSERT_NE(target, nullptr);
+    if (!text.isEmpty()) QTest::keyClicks(target, text);
+    QTest::keyClick(target, end);
+}
+
+TEST_F(StationEndToEnd, AWeighingFromTheScaleDrivenByKeysReachesTheDatabase) {
+    sim::PtySim sim(1);
+    ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+    sim.setWeight(12.5);
+    sim.setStable(true);
+    scale::setPortMap("COM1=" + sim.devicePath());
+
+    registerStationWindow(1, [this](QWidget* parent) { return new TurnoverWindow(q, parent); });
+    MainWindow mw;
+    StationScale loop;
+    mw.control().loop = &loop;
+    mw.afterLogin();
+    mw.show();
+    ASSERT_TRUE(mw.wazenieButton()->isEnabled());
+
+    QString shownGross, number;
+    bool opened = false, scaleOn = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<TurnoverWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        opened = true;
+        TurnoverStation& s = w->station();
+        scaleOn = s.panels().scaleOn;
+        EXPECT_EQ(s.focus(), Fz::Skad);
+        keys(w, "m01"); // upper-cased as typed
+        EXPECT_EQ(s.focus(), Fz::Dokad);
+        keys(w, "P01");
+        EXPECT_EQ(s.focus(), Fz::BtnNewDok);
+        keys(w, QString()); // "Nowy  dok."
+        EXPECT_TRUE(s.documentOpen());
+        keys(w, "WOL01");
+        EXPECT_EQ(s.focus(), Fz::Brutto);
+        // The reading of the scale arrives in the gross field.
+        QTRY_COMPARE_WITH_TIMEOUT(s.text(Fz::Brutto).trimmed(), QString("12.50"), 10000);
+        shownGross = static_cast<QLineEdit*>(w->widget(Fz::Brutto))->text().trimmed();
+        keys(w, QString()); // Enter in the gross field saves
+        number = s.nrDok();
+        QTest::keyClick(w->widget(s.focus()), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QTest::mouseClick(mw.wazenieButton(), Qt::LeftButton);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(scaleOn);
+    EXPECT_EQ(shownGross, "12.50");
+    EXPECT_FALSE(loop.running()); // stopped when the window closed
+    EXPECT_EQ(lastNotice(), QString());
+
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(rows("wazenia", "numfak='" + number +
+                                  "' and asort='WOL01' and ilosc=12.5 and skad='M01' and "
+                                  "dokad='P01' and stanowisko='SW01' and nr_term=1 and magazyn='M01'"),
+              1);
+    EXPECT_EQ(rows("maga" + y(), "numfak='" + number + "' and ilosc=12.5 and rodz_dok='RW'"), 1);
+    EXPECT_EQ(num("select rozchody from kama" + y() + " where magazyn='M01' and asort='WOL01'"), 12.5);
+    // The station's settings went back on closing.
+    EXPECT_EQ(rows("wr_params4", "stnwsk='SW01' and typ=1 and upper(pole)='MSKAD' and pstring='M01'"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The station window at the touch-screen sizes, with a document of two weighings and a reversal.
+// The images go to a temporary folder, and also to WG_SHOT_DIR when it is set
+// (scripts/screenshots-station).
+class StationScreens : public test::TurnoverTest {};
+
+TEST_F(StationScreens, TheWindowRendersAtTouchScreenSizes) {
+    st().ProgramName = "wagorinal";
+    TurnoverWindow w(q);
+    w.resize(1024, 768);
+    w.show();
+    TurnoverStation& s = w.station();
+    ASSERT_EQ(s.focus(), Fz::Skad);
+    keys(&w, "M01");
+    keys(&w, "P01");
+    keys(&w, QString());
+    keys(&w, "WOL01");
+    keys(&w, "12.5");
+    keys(&w, "SWI02");
+    keys(&w, "7.25");
+    ASSERT_EQ(rows("wazenia"), 2) << lastNotice().toStdString();
+    QTest::keyClick(w.widget(s.focus()), Qt::Key_F12);
+    ASSERT_EQ(s.focus(), Fz::WeighGrid);
+    s.selectWeighing(1);
+    QTest::keyClick(w.weighingsGrid(), Qt::Key_Delete);
+    ASSERT_EQ(rows("wazenia", "ilosc<0"), 1);
+    EXPECT_EQ(w.weighingsGrid()->rowCount(), 3);
+    EXPECT_EQ(w.weighingsGrid()->item(0, 1)->foreground().color(), QColor(Qt::red));
+    s.setFocus(Fz::Asort);
+    s.setText(Fz::Asort, "WOL01");
+    s.setText(Fz::Brutto, "  23.40");
+
+    const QString out = qEnvironmentVariable("WG_SHOT_DIR");
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        const QImage img = w.grab().toImage();
+        EXPECT_EQ(img.size(), size);
+        // Every field of the weighing stays inside the window.
+        for (Fz f : {Fz::Skad, Fz::Asort, Fz::Brutto, Fz::Partia})
+            EXPECT_TRUE(QRect(QPoint(0, 0), size)
+                            .contains(QRect(w.widget(f)->mapTo(&w, QPoint(0, 0)), w.widget(f)->size())))
+                << int(f) << " at " << size.width();
+        const QString name = QString("station-%1x%2.png").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(img.save(dir + name));
+        if (!out.isEmpty()) {
+            EXPECT_TRUE(img.save(out + "/" + name)) << (out + "/" + name).toStdString();
+        }
+    }
+    w.done(0);
+}
+
+} // namespace
