@@ -24,6 +24,7 @@ namespace {
 QLabel* hintLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("background: #ffff80; color: black; padding: 1px 3px; font-size: 10pt;"));
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return l;
 }
 
