@@ -8,21 +8,19 @@ namespace wg::scale {
 
 namespace detail {
 
-bool hasDigit(const QByteArray& t) {
-    for (char c : t)
-        if (c >= '0' && c <= '9') return true;
-    return false;
-}
-
-namespace {
-Reading got(double w, bool stable = true) {
+Reading got(double w, bool stable) {
     Reading r;
     r.weight = w;
     r.complete = true;
     r.stable = stable;
     return r;
 }
-} // namespace
+
+bool hasDigit(const QByteArray& t) {
+    for (char c : t)
+        if (c >= '0' && c <= '9') return true;
+    return false;
+}
 
 // 1 RadWag: "S" CR LF, acknowledgement "S A" CR LF, then the weight line ending in LF.
 Reading readRadWag(Io& io) {

@@ -5,14 +5,6 @@
 namespace wg::scale::detail {
 
 namespace {
-Reading got(double w, bool stable = true) {
-    Reading r;
-    r.weight = w;
-    r.complete = true;
-    r.stable = stable;
-    return r;
-}
-
 // The newest complete line of `buf` that starts with "0" (a weight line), without its CR LF;
 // the complete lines are removed from `buf`, an unfinished last line stays.
 QByteArray takeNewestWeightLine(QByteArray& buf) {

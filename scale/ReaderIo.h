@@ -101,6 +101,8 @@ public:
 };
 
 bool hasDigit(const QByteArray& t);
+// A complete reading of weight `w`.
+Reading got(double w, bool stable = true);
 
 Reading readRadWag(Io& io);
 Reading readAxis(Io& io, bool confirm);
