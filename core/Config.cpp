@@ -134,7 +134,8 @@ void InitConfig(const ConfigOverrides& o) {
     s.LabelTextLines = 8;
     s.LabelFormLines = 10;
     s.UpdateCheck = true;
-    s.UpdateClient = 9137;
+    // The plant's client number on the update server; without it no update is looked for.
+    s.UpdateClient = s.Ini.readInteger(QStringLiteral("Update"), QStringLiteral("Client"), 0);
 
     s.PlantName = kPlantName;
     s.PlantNameAddress = kPlantNameAddress;

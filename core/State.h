@@ -52,7 +52,7 @@ struct State {
          WarehouseDocs = true, BatchMode = true;
     int LabelTextLines = 8, LabelFormLines = 10;
     bool UpdateCheck = true;
-    int UpdateClient = 9137;
+    int UpdateClient = 0; // [Update] Client of the configuration file
     QStringList UpdateInfo;
 
     // Station and plant-wide parameters of the current station and kind.

@@ -6,6 +6,7 @@
 #include "shell/ui/Application.h"
 #include "shell/ui/InfoWindow.h"
 #include "shell/ui/StationWindows.h"
+#include "shell/ui/UpdateActions.h"
 #include "shell/ui/UsersWindow.h"
 
 #include <QApplication>
@@ -214,6 +215,13 @@ bool MainWindow::startUp(const std::function<bool()>& login) {
 }
 
 void MainWindow::afterLogin() {
+    // A newer program version is offered first; installing it ends the program.
+    bool ending = false;
+    Guarded([&] { ending = OfferUpdateAtStart(); });
+    if (ending) {
+        close();
+        return;
+    }
     Guarded([&] { c_.start(); });
     if (st().OldCopy) setStyleSheet(QStringLiteral("QWidget#Tmf{background:rgb(255,166,166);}"));
     sync();

@@ -2,6 +2,7 @@
 #include "core/State.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/UpdateActions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,6 +45,8 @@ QWidget* MainWindow::buildFunctions() {
     QPushButton* fazy = add(QStringLiteral("Test FAZY"), 0, 0);
     QPushButton* procs = add(QStringLiteral("Testowanie procedur"), 0, 1);
     QPushButton* whole = add(QStringLiteral("Testowanie całej bazy"), 1, 0);
+    QPushButton* remote = add(QStringLiteral("Zdalne połącznie z TARSK"), 1, 1);
+    QPushButton* update = add(QStringLiteral("Nowa wersja programu"), 2, 0);
     lay->addLayout(grid);
     progress_ = new QPlainTextEdit(page);
     progress_->setObjectName(QStringLiteral("progress"));
@@ -61,6 +64,12 @@ QWidget* MainWindow::buildFunctions() {
     });
     connect(whole, &QPushButton::clicked, this, [this] {
         runTest([this](const std::function<void(const QString&)>& p) { return c_.testWholeDatabase(p); });
+    });
+    connect(remote, &QPushButton::clicked, this, [] { Guarded(StartRemoteSupport); });
+    connect(update, &QPushButton::clicked, this, [this] {
+        bool ending = false;
+        Guarded([&] { ending = UpdateOnDemand(); });
+        if (ending) close(); // the replacement script waits for the program to end
     });
     return page;
 }

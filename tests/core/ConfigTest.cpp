@@ -57,7 +57,7 @@ TEST_F(Config, FoldersAndFixedValues) {
                 s.WarehouseDocs && s.BatchMode && s.UpdateCheck);
     EXPECT_EQ(s.LabelTextLines, 8);
     EXPECT_EQ(s.LabelFormLines, 10);
-    EXPECT_EQ(s.UpdateClient, 9137);
+    EXPECT_EQ(s.UpdateClient, 0) << "the client number is configuration, none built in";
     EXPECT_EQ(s.par.KierZakupu, QStringLiteral("999"));
     EXPECT_TRUE(s.par.mKrtSzukPocz);
     EXPECT_FALSE(s.PlantName.isEmpty());
@@ -67,6 +67,12 @@ TEST_F(Config, FoldersAndFixedValues) {
     EXPECT_FALSE(s.TestMode);
     EXPECT_FALSE(s.BezTaro);
     EXPECT_EQ(QLocale().toString(1234.5), QStringLiteral("1234.5")) << "fixed number format";
+}
+
+TEST_F(Config, UpdateClientFromTheConfiguration) {
+    file(QStringLiteral("WRB.ini"), "[Main]\r\nUser=SYSDBA\r\n[Update]\r\nClient=9137\r\n");
+    init();
+    EXPECT_EQ(st().UpdateClient, 9137);
 }
 
 TEST_F(Config, OldCopyInAnyLetterCase) {

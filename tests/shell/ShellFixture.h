@@ -2,32 +2,13 @@
 // A refreshed trade database with configured stations, the program folder with its "WRB.ini",
 // and notices captured instead of shown.
 //   SW01 "Wydawka i obrót": kinds 0 and 1;  SW02 "Obrót W": kinds 10 and 12.
-#include "core/Notice.h"
+#include "support/NoticeRecorder.h"
 #include "support/TradeDb.h"
 
 #include <QByteArray>
 #include <QStringList>
-#include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace wg::test {
-
-// Records every notice; answers questions with `answer`.
-class NoticeRecorder : public NoticePresenter {
-public:
-    bool present(const NoticeView& v) override {
-        views.push_back(v);
-        texts << v.lines.join(QStringLiteral("\r\n"));
-        return answer;
-    }
-    std::vector<NoticeView> views;
-    QStringList texts;
-    bool answer = false;
-};
 
 class ShellDbTest : public TradeDbTest {
 protected:
