@@ -1,5 +1,6 @@
 #include "tools/scale-sim/PtySim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -96,6 +97,7 @@ void PtySim::send(const QByteArray& data) {
 
 void PtySim::run() {
     std::int64_t nextLine = nowUs();
+    const bool continuous = ind_.continuous(); // the protocol never changes
     while (running_) {
         if (drop_) {
             ::close(master_);
@@ -103,8 +105,11 @@ void PtySim::run() {
             master_ = slave_ = -1;
             return;
         }
+        // A continuous indicator sends its next line when it is due, not after a poll's timeout.
+        int timeoutMs = 2;
+        if (continuous) timeoutMs = int(std::clamp<std::int64_t>((nextLine - nowUs()) / 1000, 0, 2));
         pollfd p{master_, POLLIN, 0};
-        const int r = ::poll(&p, 1, 2);
+        const int r = ::poll(&p, 1, timeoutMs);
         QByteArray out;
         if (r > 0 && (p.revents & POLLIN)) {
             char buf[256];
@@ -116,11 +121,9 @@ void PtySim::run() {
                 out = ind_.feed(QByteArray(buf, n));
             }
         }
-        bool continuous;
-        {
+        if (continuous) {
             std::lock_guard l(mu_);
-            continuous = ind_.continuous();
-            if (continuous && nowUs() >= nextLine) {
+            if (nowUs() >= nextLine) {
                 out += ind_.continuousFrame();
                 nextLine = nowUs() + periodMs_ * 1000LL;
             }
