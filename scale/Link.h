@@ -23,8 +23,9 @@ public:
     virtual int bytesWaiting() = 0;                 // characters received, not yet read; -1 on error
     virtual QByteArray read(int max) = 0;           // never waits; empty when nothing came (or on error)
     virtual bool write(const QByteArray& data) = 0; // false on error
-    virtual bool clear() = 0;                       // drops both buffers; false on error
-    virtual bool failed() const = 0;                // an error happened since open()
+    // Drops both buffers, but not what was written and is still going out; false on error.
+    virtual bool clear() = 0;
+    virtual bool failed() const = 0; // an error happened since open()
     virtual PortError error() const = 0;
     // Waits up to `ms` for characters to arrive; returns at once when some are waiting.
     // Used between reads of a started frame. Returns false when the wait was interrupted.

@@ -4,16 +4,27 @@
 #include "scale/Numbers.h"
 #include "scale/ReaderIo.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace wg::scale {
 
 namespace detail {
 
-Reading got(double w, bool stable) {
+Reading got(Io& io, double w, bool stable) {
+    if (!(std::fabs(w) < WeightLimit(io.s.protocol))) {
+        io.ctx.trace(QStringLiteral("Odczyt wagi poza zakresem pola wagi: ") + QString::number(w, 'g', 17));
+        return {};
+    }
     Reading r;
     r.weight = w;
     r.complete = true;
     r.stable = stable;
     return r;
+}
+
+bool hasKg(const QByteArray& t) {
+    return t.contains("kg");
 }
 
 bool hasDigit(const QByteArray& t) {
@@ -22,56 +33,50 @@ bool hasDigit(const QByteArray& t) {
     return false;
 }
 
-// 1 RadWag: "S" CR LF, acknowledgement "S A" CR LF, then the weight line ending in LF.
+// 1 RadWag: "S" CR LF, acknowledgement "S A" CR LF, then the weight line ending in LF. Each may
+// begin as late as two delays after the request (the request's delay and one more), the line
+// also one delay after the acknowledgement.
 Reading readRadWag(Io& io) {
     io.write("S\r\n");
-    io.sleep(io.s.delay());
-    const QByteArray ack = io.readLine(50, io.s.delay());
+    const std::int64_t late = io.ctx.clock.now() + 2 * io.s.delay();
+    const QByteArray ack = io.readLineBy(50, late);
     if (ack != "S A\r\n") return {};
-    const QByteArray line = io.readLine(50, io.s.delay());
+    const QByteArray line = io.readLineBy(50, std::max(late, io.ctx.clock.now() + io.s.delay()));
     if (!line.endsWith('\n')) return {};
     QByteArray kept;
     for (char c : line)
         if ((c >= '0' && c <= '9') || c == '.' || c == '-') kept += c;
     if (!hasDigit(kept)) return {};
-    return got(StrToNum(kept));
+    return got(io, StrToNum(kept));
 }
 
-// 2 Axis and 7 Axis2: "Sx1" CR LF, an answer containing "kg"; protocol 2 confirms the reading.
+// 2 Axis and 7 Axis2: "Sx1" CR LF, an answer containing "kg" (waited for as long as 101 delays),
+// taken to the end of its line; protocol 2 confirms the reading.
 Reading readAxis(Io& io, bool confirm) {
     const QString label = confirm ? QStringLiteral("WagaAxis1:") : QStringLiteral("WagaAxis2:");
     io.ctx.trace(label);
     io.clear();
     io.write("Sx1\r\n");
-    io.sleep(io.s.delay());
     QByteArray buf;
-    int passes = 0;
-    for (;;) {
-        io.check();
-        buf += io.readAll();
-        ++passes;
-        if (buf.contains("kg") || passes >= 101) break;
-        io.sleep(io.s.delay());
-    }
-    io.ctx.trace(label + QString::fromLatin1(buf) + QStringLiteral(" krok ") + QString::number(passes));
-    if (!buf.contains("kg") || !hasDigit(buf.left(buf.indexOf("kg")))) return {};
-    const Reading r = got(StrToNumAll(buf));
-    io.sleep(io.s.delay());
-    if (confirm) {
-        if (io.ctx.link.isOpen()) io.write("PW68-KVMc-\r\n");
-        io.sleep(io.s.delay());
-    }
+    int reads = 0;
+    const bool kg = io.collect(buf, io.ctx.clock.now() + 101 * io.s.delay(), hasKg, &reads);
+    if (kg) io.finishLine(buf, buf.indexOf("kg"), '\n', io.s.delay());
+    io.ctx.trace(label + QString::fromLatin1(buf) + QStringLiteral(" krok ") + QString::number(reads));
+    if (!kg || !hasDigit(buf.left(buf.indexOf("kg")))) return {};
+    const Reading r = got(io, StrToNumAll(buf));
+    // The confirmation leaves the port before its next request (the link sees to that).
+    if (r.complete && confirm && io.ctx.link.isOpen()) io.write("PW68-KVMc-\r\n");
     return r;
 }
 
 // 3 Lublin: ENQ, a frame STX d d d d d ETX with the weight in tenths, least significant digit
-// first; the frame is acknowledged with ACK.
+// first; the frame is acknowledged with ACK. The frame may take ten delays to begin.
 Reading readLublin(Io& io) {
     io.clear();
     io.write("\x05");
-    for (int i = 0; i < 10 && io.waiting() <= 0; ++i)
-        io.sleep(io.s.delay());
-    if (io.waiting() <= 0) return {};
+    const std::int64_t start = io.ctx.clock.now() + 10 * io.s.delay();
+    while (io.waiting() <= 0)
+        if (!io.waitUntil(start)) return {};
     QByteArray text;
     const std::int64_t deadline = io.ctx.clock.now() + io.s.lineMs(20) + io.s.delay();
     for (int reads = 0; reads < 20; ++reads) {
@@ -85,12 +90,13 @@ Reading readLublin(Io& io) {
     for (int i = 5; i >= 1; --i)
         digits += text[i];
     if (!hasDigit(digits)) return {};
-    const Reading r = got(RoundTo(1, StrToNum(digits) / 10.0));
-    if (!io.ctx.stop()) io.write("\x06");
+    const Reading r = got(io, RoundTo(1, StrToNum(digits) / 10.0));
+    if (r.complete && !io.ctx.stop()) io.write("\x06");
     return r;
 }
 
-// 4 WPT: "SI" CR LF; a status or sign character, then the weight line ending in LF.
+// 4 WPT: "SI" CR LF; a status or sign character (waited for two delays), then the weight line
+// ending in LF.
 Reading readWpt(Io& io) {
     int status = 0;
     QByteArray answer;
@@ -99,9 +105,7 @@ Reading readWpt(Io& io) {
     } else {
         io.clear();
         io.write("SI\r\n");
-        io.sleep(io.s.delay());
-        const int first = io.readOneBy(io.ctx.clock.now() + io.s.delay());
-        io.sleep(io.s.delay());
+        const int first = io.readOneBy(io.ctx.clock.now() + 2 * io.s.delay());
         if (first < 0) return {}; // status 9: no answer
         if (first == 'S')
             status = 4;
@@ -120,31 +124,26 @@ Reading readWpt(Io& io) {
     for (char c : answer.trimmed())
         if ((c >= '0' && c <= '9') || c == '.') kept += c;
     if (!hasDigit(kept)) return {};
-    return got(StrToNum(kept));
+    return got(io, StrToNum(kept));
 }
 
-// 9 AxisBA: "SI" CR LF, a frame of 16 characters whose first 11 hold the weight.
+// 9 AxisBA: "SI" CR LF, a frame of 16 characters (waited for as long as 101 delays) whose first
+// 11 hold the weight. The test file "wagaBA.dat" is read once per delay.
 Reading readAxisBa(Io& io) {
     if (io.marker("wagaBA.dat")) {
         const QByteArray t = io.fileText("wagaBA.dat").left(11);
         io.sleep(io.s.delay());
         if (!hasDigit(t)) return {};
-        return got(StrToNumAll(t));
+        return got(io, StrToNumAll(t));
     }
     io.clear();
     io.write("SI\r\n");
-    io.sleep(io.s.delay());
     QByteArray buf;
-    for (int passes = 1;; ++passes) {
-        io.check();
-        buf += io.readAll();
-        if (buf.size() >= 16 || passes >= 101) break;
-        io.sleep(io.s.delay());
-    }
+    const bool whole = io.collect(buf, io.ctx.clock.now() + 101 * io.s.delay(),
+                                  [](const QByteArray& b) { return b.size() >= 16; });
     const QByteArray field = buf.left(11);
-    io.sleep(io.s.delay());
-    if (buf.size() < 16 || !hasDigit(field)) return {};
-    return got(StrToNumAll(field));
+    if (!whole || !hasDigit(field)) return {};
+    return got(io, StrToNumAll(field));
 }
 
 } // namespace detail
@@ -162,6 +161,17 @@ QByteArray TareCommand(int protocol) {
     default:
         return {};
     }
+}
+
+int WeightFieldWidth(int protocol) {
+    // The number fields of the frames: 3 has five digits of tenths, 6 seven characters (the
+    // plain variant six), 9 eleven; the others send ten characters, 5 nine after its status.
+    static const int widths[] = {10, 10, 5, 10, 9, 7, 10, 10, 11};
+    return protocol >= 1 && protocol <= 9 ? widths[protocol - 1] : 0;
+}
+
+double WeightLimit(int protocol) {
+    return std::pow(10.0, WeightFieldWidth(protocol));
 }
 
 QByteArray ZeroCommand(int protocol) {

@@ -40,6 +40,13 @@ struct ReaderContext {
 // reads nothing (the caller logs it). A port error gives portError with the port's code and text.
 Reading ReadScale(ReaderContext& ctx);
 
+// Characters of the weight field in a protocol's frame (0 for a number outside 1..9). A reading
+// whose magnitude needs more digits than the field holds is no reading of an indicator: the
+// readers refuse it as a bad frame.
+int WeightFieldWidth(int protocol);
+// The smallest magnitude the field cannot show: 10 to the power of its width.
+double WeightLimit(int protocol);
+
 // The tare and zero commands of a protocol; empty when it has none.
 QByteArray TareCommand(int protocol);
 QByteArray ZeroCommand(int protocol);

@@ -24,17 +24,18 @@ QByteArray takeNewestWeightLine(QByteArray& buf) {
 } // namespace
 
 // 5 DIGI: the indicator sends lines continuously; a weight line starts with the status "0".
-// Lines are assembled across readings and the newest complete weight line is taken.
+// Lines are assembled across readings and the newest complete weight line is taken as soon as its
+// LF is in (waited for as long as 50 delays).
 Reading readDigi(Io& io) {
     QByteArray local;
     QByteArray& buf = io.ctx.pending ? *io.ctx.pending : local;
     QByteArray field;
-    for (int passes = 1;; ++passes) {
+    const std::int64_t deadline = io.ctx.clock.now() + 50 * io.s.delay();
+    for (;;) {
         io.check();
         buf += io.readAll();
-        io.sleep(io.s.delay());
         field = takeNewestWeightLine(buf);
-        if (!field.isEmpty() || passes >= 50) break;
+        if (!field.isEmpty() || !io.waitUntil(deadline)) break;
     }
     if (buf.size() > 256) buf = buf.right(256); // garbage without line ends
     if (!hasDigit(field)) return {};
@@ -44,40 +45,42 @@ Reading readDigi(Io& io) {
         if (c == '-') w = -std::abs(w);
         if (c == '-' || (c >= '0' && c <= '9')) break;
     }
-    io.sleep(io.s.delay());
-    return got(w);
+    return got(io, w);
 }
 
 // 6 Soehnle with the stability indicator: "<A>", a frame of at least 20 characters with "kg" at
-// p, the weight in the 7 characters from p-8 and the stability flag at p-17 (1 = stable).
+// p, the weight in the 7 characters from p-8 and the stability flag at p-17 (1 = stable). The
+// frame is waited for as long as 41 delays and taken at its CR.
 Reading readSoehnleStable(Io& io) {
     io.clear();
     io.write("<A>");
-    io.sleep(io.s.delay());
     QByteArray buf;
-    for (int passes = 1;; ++passes) {
-        io.check();
-        buf += io.readAll();
+    int passes = 0;
+    const std::int64_t deadline = io.ctx.clock.now() + 41 * io.s.delay();
+    for (;;) {
+        const bool kg = io.collect(buf, deadline, hasKg, &passes);
         const qsizetype k = buf.indexOf("kg");
-        if (k >= 0 || passes >= 41) {
-            if (io.marker("Hist.dat"))
-                io.ctx.log(QStringLiteral("Soehnle:") + QString::fromLatin1(buf) + QStringLiteral(" krok ") +
-                           QString::number(passes));
-            if (k >= 0 && buf.size() >= 20) {
-                const qsizetype p = k + 1; // 1-based position of "kg"
-                const bool flag = io.s.scaleStability;
-                if (p - 8 >= 1 && (!flag || p - 17 >= 1)) {
-                    const QByteArray field = buf.mid(p - 9, 7);
-                    const bool stable = !flag || buf[p - 18] == '1';
-                    io.sleep(io.s.delay());
-                    if (!hasDigit(field)) return {};
-                    return got(StrToNumAll(field), stable);
-                }
-                buf.remove(0, k + 2); // a frame cut at its start: not a frame
-            }
-            if (passes >= 41) return {};
+        if (k >= 0 && buf.size() < 20) {
+            // Perhaps the rest of a frame is still coming: wait for 20 characters, then judge.
+            io.collect(
+                buf, deadline, [](const QByteArray& b) { return b.size() >= 20; }, &passes);
         }
-        io.sleep(io.s.delay());
+        if (io.marker("Hist.dat"))
+            io.ctx.log(QStringLiteral("Soehnle:") + QString::fromLatin1(buf) + QStringLiteral(" krok ") +
+                       QString::number(passes));
+        if (!kg) return {};
+        if (buf.size() >= 20) {
+            const qsizetype p = k + 1; // 1-based position of "kg"
+            const bool flag = io.s.scaleStability;
+            if (p - 8 >= 1 && (!flag || p - 17 >= 1)) {
+                const QByteArray field = buf.mid(p - 9, 7);
+                const bool stable = !flag || buf[p - 18] == '1';
+                io.finishLine(buf, k, '\r', io.s.delay());
+                if (!hasDigit(field)) return {};
+                return got(io, StrToNumAll(field), stable);
+            }
+        }
+        buf.remove(0, k + 2); // a frame cut at its start: not a frame
     }
 }
 
@@ -85,7 +88,6 @@ Reading readSoehnleStable(Io& io) {
 // characters comes: "kg" at p, the weight in the 6 characters from p-7; with S20 the frame begins
 // "U001", without it its third character is "1".
 Reading readSoehnle(Io& io) {
-    io.sleep(io.s.delay());
     for (int passes = 1;; ++passes) {
         io.check();
         io.clear();
@@ -102,14 +104,15 @@ Reading readSoehnle(Io& io) {
             if (k >= 0 && buf.size() >= 22 && p - 7 >= 1) {
                 const bool accepted = io.s.s20 ? buf.startsWith("U001") : buf[2] == '1';
                 const QByteArray field = buf.mid(p - 8, 6).trimmed();
-                if (accepted && hasDigit(field)) return got(StrToNum(field));
+                if (accepted && hasDigit(field)) return got(io, StrToNum(field));
             }
         }
         if (passes > 50) return {};
     }
 }
 
-// 8 Dibal: ENQ, ACK, then DC1 and an answer containing "kg"; the weight follows the first "S".
+// 8 Dibal: ENQ, ACK (waited for one delay), then DC1 and an answer containing "kg", taken to the
+// end of its line; the weight follows the first "S".
 Reading readDibal(Io& io) {
     const bool hist = io.marker("Hist.dat");
     if (hist) io.ctx.log(QStringLiteral("Dibal 1:"));
@@ -119,22 +122,14 @@ Reading readDibal(Io& io) {
     for (int tries = 0; tries < 41 && !buf.contains("kg"); ++tries) {
         io.check();
         io.write("\x05");
-        io.sleep(io.s.delay());
-        if (io.readOne() != 6) continue;
+        if (io.readOneBy(io.ctx.clock.now() + io.s.delay()) != 6) continue;
         io.write("\x11");
-        io.sleep(io.s.delay());
         buf.clear();
-        const std::int64_t deadline = io.ctx.clock.now() + io.s.lineMs(41) + io.s.delay();
-        for (reads = 0; reads < 41 && !buf.contains("kg");) {
-            io.check();
-            const QByteArray d = io.readAll();
-            if (!d.isEmpty()) {
-                buf += d;
-                ++reads;
-            } else if (!io.waitUntil(deadline)) {
-                break;
-            }
-        }
+        reads = 0;
+        const std::int64_t deadline = io.ctx.clock.now() + io.s.lineMs(41) + 2 * io.s.delay();
+        const auto answered = [&reads](const QByteArray& b) { return b.contains("kg") || reads >= 41; };
+        if (io.collect(buf, deadline, answered, &reads) && buf.contains("kg"))
+            io.finishLine(buf, buf.indexOf("kg"), '\n', io.s.delay());
     }
     if (hist)
         io.ctx.log(QStringLiteral("Dibal:") + QString::fromLatin1(buf) + QStringLiteral(" krok ") +
@@ -143,7 +138,7 @@ Reading readDibal(Io& io) {
     const qsizetype s = buf.indexOf('S');
     const QByteArray text = s >= 0 ? buf.mid(s + 1) : buf;
     if (!hasDigit(text.left(text.indexOf("kg")))) return {};
-    return got(StrToNumAll(text));
+    return got(io, StrToNumAll(text));
 }
 
 } // namespace wg::scale::detail

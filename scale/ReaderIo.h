@@ -76,12 +76,40 @@ public:
             if (!waitUntil(deadline)) return -1;
         }
     }
+    // Appends what arrives to `buf` until `done(buf)` holds or the deadline has passed; returns
+    // done(buf). Each read that brought characters is counted in `reads`. The reader wakes as
+    // soon as a character arrives, so a frame is taken the moment its last character is in.
+    template <class Done>
+    bool collect(QByteArray& buf, std::int64_t deadline, Done done, int* reads = nullptr) {
+        for (;;) {
+            check();
+            const QByteArray d = readAll();
+            if (!d.isEmpty()) {
+                buf += d;
+                if (reads) ++*reads;
+            }
+            if (done(buf)) return true;
+            if (!waitUntil(deadline)) return false;
+        }
+    }
+    // After a frame's mark ("kg"): the rest of its line up to `end`, at most `ms` (the delay the
+    // reader would have paused). Characters beyond `end` stay in the port.
+    void finishLine(QByteArray& buf, qsizetype from, char end, int ms) {
+        const std::int64_t deadline = ctx.clock.now() + ms;
+        while (buf.indexOf(end, from) < 0) {
+            const int c = readOneBy(deadline);
+            if (c < 0) return;
+            buf += char(c);
+        }
+    }
     // Reads a line one character at a time (stop check before each) until LF or `maxChars`
     // characters. A line that has started may take as long as `maxChars` characters need at the
     // port's baud rate plus one delay; before the first character the reader waits `firstMs`.
-    QByteArray readLine(int maxChars, int firstMs) {
+    QByteArray readLine(int maxChars, int firstMs) { return readLineBy(maxChars, ctx.clock.now() + firstMs); }
+    // The same with the first character waited for until `first` (clock time).
+    QByteArray readLineBy(int maxChars, std::int64_t first) {
         QByteArray line;
-        std::int64_t deadline = ctx.clock.now() + firstMs;
+        std::int64_t deadline = first;
         while (line.size() < maxChars) {
             const int c = readOneBy(deadline);
             if (c < 0) break;
@@ -101,8 +129,10 @@ public:
 };
 
 bool hasDigit(const QByteArray& t);
-// A complete reading of weight `w`.
-Reading got(double w, bool stable = true);
+bool hasKg(const QByteArray& t);
+// A complete reading of weight `w`; no reading when `w` is beyond the protocol's weight field
+// (the frame is refused, with a trace line).
+Reading got(Io& io, double w, bool stable = true);
 
 Reading readRadWag(Io& io);
 Reading readAxis(Io& io, bool confirm);

@@ -101,6 +101,11 @@ bool SerialLink::write(const QByteArray& data) {
         }
         return false;
     }
+    // The characters are on their way: 10 bit times each on the line, and some time in the
+    // driver and the adapter before that.
+    const auto now = std::chrono::steady_clock::now();
+    lineFree_ = std::max(lineFree_, now + std::chrono::milliseconds(20)) +
+                std::chrono::microseconds(data.size() * 10'000'000LL / std::max(baud_, 110));
     // A write may take up to 1000 ms plus 100 ms per character.
     QElapsedTimer t;
     t.start();
@@ -115,7 +120,9 @@ bool SerialLink::write(const QByteArray& data) {
 bool SerialLink::clear() {
     if (!isOpen()) return false;
     pull();
-    port_->clear(QSerialPort::AllDirections);
+    // What was written and is still going out (a confirmation, an acknowledgement) is not dropped.
+    const bool sending = std::chrono::steady_clock::now() < lineFree_;
+    port_->clear(sending ? QSerialPort::Input : QSerialPort::AllDirections);
     return check();
 }
 

@@ -4,6 +4,7 @@
 // port is created by open() in the thread that calls it.
 #include "scale/Link.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,7 @@ private:
     QString device_;
     int baud_;
     std::unique_ptr<QSerialPort> port_;
+    std::chrono::steady_clock::time_point lineFree_{}; // the last character written is out by then
     bool failed_ = false;
     PortError error_;
     std::function<bool()> interrupt_ = [] { return false; };

@@ -24,7 +24,8 @@ inline bool ReadArbitraryFrames(const QByteArray& data) {
     rig.link.arrive(0, body.left(third)); // for the continuous protocol
     rig.clock.stopAtUs = 20'000'000;      // the longest reader is cut after 20 s (virtual)
     const scale::Reading r = rig.read(protocol, variant);
-    return std::isfinite(r.weight) && (r.complete || r.weight == 0);
+    return std::isfinite(r.weight) && (r.complete || r.weight == 0) &&
+           std::fabs(r.weight) < scale::WeightLimit(protocol);
 }
 
 } // namespace wg::test

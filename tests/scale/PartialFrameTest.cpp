@@ -104,6 +104,7 @@ TEST(PartialFrames, DigiTakesTheNewestCompleteLine) {
     Rig rig;
     rig.link.open();
     rig.link.arrive(0, "0 1.0 kg\r\n0 2.0 kg\r\n0 3.");
+    rig.clock.us = 100'000; // all of it is waiting when the reader comes
     EXPECT_DOUBLE_EQ(rig.read(5).weight, 2.0);
     rig.link.arrive(200, "5 kg\r\n");
     EXPECT_DOUBLE_EQ(rig.read(5).weight, 3.5);

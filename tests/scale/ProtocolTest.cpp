@@ -59,6 +59,27 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{8, false, false, -3.125, true, -3.125}, RoundTrip{9, false, false, 1.25, true, 1.25},
         RoundTrip{9, false, false, -1500.5, true, -1500.5}));
 
+// A reader ends the moment the last character of its answer is in: it does not pause after the
+// request, between characters or after the frame. The plain Soehnle reads 200 ms after asking.
+TEST(Protocols, AReadingEndsWhenItsLastCharacterArrives) {
+    const std::pair<int, bool> cases[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, false},
+                                          {6, false}, {6, true},  {7, false}, {8, false}, {9, false}};
+    for (auto [protocol, variant] : cases) {
+        Rig rig;
+        sim::Indicator ind(protocol);
+        ind.setWeight(12.5);
+        rig.link.indicator = &ind;
+        rig.link.open();
+        if (protocol == 5) rig.link.arrive(0, ind.frame());
+        const scale::Reading r = rig.read(protocol, variant);
+        ASSERT_TRUE(r.complete) << protocol;
+        EXPECT_DOUBLE_EQ(r.weight, 12.5) << protocol;
+        const std::int64_t end = protocol == 6 && !variant ? 200'000 : rig.link.lastArrivalUs;
+        EXPECT_EQ(rig.clock.us, end) << "protocol " << protocol << (variant ? " with stability" : "");
+        EXPECT_TRUE(rig.link.input.empty()) << protocol << ": the whole frame is taken";
+    }
+}
+
 TEST(Protocols, RequestsAreThePartsOwn) {
     const struct {
         int protocol;
@@ -127,10 +148,11 @@ TEST(Protocols, AxisWithoutKgEndsAfter101PassesWithoutConfirmation) {
     EXPECT_FALSE(r.complete);
     EXPECT_EQ(r.weight, 0);
     EXPECT_EQ(rig.link.written, QByteArray("Sx1\r\n"));
-    // The request's delay and 100 delays between the 101 passes.
+    // As long as the request's delay and 100 delays between the 101 passes.
     EXPECT_NEAR(rig.ms(), 101 * 25, 5);
     ASSERT_FALSE(rig.traces.isEmpty());
-    EXPECT_TRUE(rig.traces.last().endsWith(QLatin1String(" krok 101"))) << rig.traces.last().toStdString();
+    EXPECT_TRUE(rig.traces.last().startsWith(QLatin1String("WagaAxis1:   12.5 lb\r\n krok ")))
+        << rig.traces.last().toStdString();
 }
 
 TEST(Protocols, AxisBaTakesTheFirst16CharactersAtOnce) {

@@ -9,7 +9,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace wg;
 using namespace wg::scale;
@@ -162,6 +166,38 @@ TEST(Pty, SoehnleS20AndTheStabilityIndicator) {
     EXPECT_FALSE(plain.dev->stableReading(8.5));
     plain.sim.setStable(true);
     EXPECT_TRUE(plain.dev->stableReading(8.5));
+}
+
+// A reader clears the port before each request; a confirmation or acknowledgement it has just
+// written must still reach the indicator, while what was received is dropped.
+TEST(Pty, ClearKeepsWhatIsStillGoingOut) {
+    test::app();
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    SerialLink link(QString::fromLocal8Bit(name), 9600);
+    ASSERT_TRUE(link.open());
+    ASSERT_EQ(::write(master, "junk", 4), 4);
+    ASSERT_TRUE(link.waitForInput(100));
+    ASSERT_TRUE(link.write("PW68-KVMc-\r\n"));
+    ASSERT_TRUE(link.clear());
+    EXPECT_EQ(link.bytesWaiting(), 0);
+    QByteArray got;
+    pollfd p{master, POLLIN, 0};
+    char buf[64];
+    while (got.size() < 12 && ::poll(&p, 1, 200) > 0) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, n);
+    }
+    EXPECT_EQ(got, QByteArray("PW68-KVMc-\r\n"));
+    link.close();
+    ::close(slave);
+    ::close(master);
 }
 
 TEST(Pty, OtherUnitGivesNoWeight) {

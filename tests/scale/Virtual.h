@@ -62,7 +62,9 @@ public:
         std::int64_t t = std::max(at, input.empty() ? at : input.back().first);
         for (char c : bytes)
             input.emplace_back(t += charUs, c);
+        lastArrivalUs = std::max(lastArrivalUs, t);
     }
+    std::int64_t lastArrivalUs = 0; // when the last character given so far arrives
 
     bool broken() const { return failAtUs >= 0 && clock.us >= failAtUs; }
     bool open() override {
