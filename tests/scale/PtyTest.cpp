@@ -60,6 +60,8 @@ TEST_P(EveryProtocol, WeightAndSignSentAreRead) {
     // Soehnle six characters.
     const double sent = p == 4 ? 12.5 : (p == 3 ? -125.5 : (p == 6 ? -12.35 : -12.345));
     rig.sim.setWeight(sent);
+    // The continuous indicator may be sending a line it made before the weight was set.
+    if (p == 5) rig.dev->cycle();
     const CycleResult c = rig.dev->cycle();
     ASSERT_TRUE(c.reading.complete) << "protocol " << p << " " << rig.logs.join('|').toStdString();
     EXPECT_DOUBLE_EQ(c.reading.weight, sent) << "protocol " << p;
