@@ -1,5 +1,6 @@
 #include "tools/scale-sim/PtySim.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -31,7 +32,7 @@ PtySim::~PtySim() {
     stop();
 }
 
-bool PtySim::start() {
+bool PtySim::start(bool ownLink) {
     char name[256] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
@@ -43,7 +44,16 @@ bool PtySim::start() {
     tcsetattr(slave_, TCSANOW, &t);
     // The simulator keeps the slave open too, so that the master never sees a hang-up between two
     // openings of the port by the reader.
-    path_ = QString::fromLocal8Bit(name);
+    // The port is a link of a name of its own to the terminal: a serial port locks its device by
+    // name, and terminal numbers are reused at once by other processes, so that a lock on the
+    // number of a terminal just closed would refuse the next simulator that gets it.
+    static std::atomic<int> serial{0};
+    if (ownLink) {
+        link_ = QDir::temp().filePath(QStringLiteral("wg-scale-%1-%2").arg(::getpid()).arg(++serial));
+        ::unlink(link_.toLocal8Bit().constData());
+        if (::symlink(name, link_.toLocal8Bit().constData()) != 0) link_.clear();
+    }
+    path_ = link_.isEmpty() ? QString::fromLocal8Bit(name) : link_;
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     running_ = true;
     thread_ = std::thread([this] { run(); });
@@ -56,6 +66,12 @@ void PtySim::stop() {
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
     master_ = slave_ = -1;
+    unlink();
+}
+
+void PtySim::unlink() {
+    if (!link_.isEmpty()) ::unlink(link_.toLocal8Bit().constData());
+    link_.clear();
 }
 
 void PtySim::dropLine() {
@@ -103,6 +119,7 @@ void PtySim::run() {
             ::close(master_);
             ::close(slave_);
             master_ = slave_ = -1;
+            unlink(); // the device is gone, as an unplugged adapter's
             return;
         }
         // A continuous indicator sends its next line when it is due, not after a poll's timeout.

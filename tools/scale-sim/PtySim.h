@@ -19,9 +19,12 @@ public:
     PtySim(const PtySim&) = delete;
     PtySim& operator=(const PtySim&) = delete;
 
-    // Opens the pseudo-terminal and starts serving; false (with errorText()) on failure.
-    bool start();
+    // Opens the pseudo-terminal and starts serving; false (with errorText()) on failure. With
+    // `ownLink` the port is a link of a name of its own to the terminal, removed by stop().
+    bool start(bool ownLink = true);
     void stop();
+    // The port to open: a link to the terminal's slave side (the terminal itself if no link
+    // could be made).
     QString devicePath() const { return path_; }
     QString errorText() const { return error_; }
 
@@ -41,12 +44,13 @@ public:
 private:
     void run();
     void send(const QByteArray& data);
+    void unlink();
 
     mutable std::mutex mu_;
     Indicator ind_;
     int baud_;
     int master_ = -1, slave_ = -1;
-    QString path_, error_;
+    QString path_, link_, error_;
     std::thread thread_;
     std::atomic<bool> running_{false}, drop_{false};
     std::atomic<std::int64_t> lastEndUs_{0};

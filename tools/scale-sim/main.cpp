@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                args.contains(QLatin1String("--s20")));
     sim.setWeight(opt(args, "--weight", QStringLiteral("0")).toDouble());
     sim.setPeriodMs(opt(args, "--period", QStringLiteral("100")).toInt());
-    if (!sim.start()) {
+    if (!sim.start(false)) { // the terminal's own name: nothing is left behind when killed
         std::fprintf(stderr, "scale-sim: %s\n", sim.errorText().toLocal8Bit().constData());
         return 1;
     }
