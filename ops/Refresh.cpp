@@ -3,8 +3,8 @@
 
 #include "core/Log.h"
 #include "core/State.h"
+#include "db/History.h"
 #include "schema/Catalogue.h"
-#include "shell/History.h"
 
 namespace wg {
 

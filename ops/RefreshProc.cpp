@@ -3,7 +3,7 @@
 #include "ops/Refresh.h"
 
 #include "core/State.h"
-#include "shell/History.h"
+#include "db/History.h"
 
 namespace wg {
 

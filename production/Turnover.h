@@ -7,7 +7,7 @@
 // save, reversal and tare logic. It runs without a display; the window (ui/TurnoverWindow.h)
 // shows the state after every changed() and forwards keys, edits and clicks.
 #include "core/Bindings.h"
-#include "dispatch/Lookup.h"
+#include "entry/Lookup.h"
 #include "production/Dictionary.h"
 #include "production/TurnoverLists.h"
 

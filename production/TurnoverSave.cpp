@@ -8,9 +8,9 @@
 #include "core/State.h"
 #include "core/Station.h"
 #include "core/Text.h"
+#include "db/History.h"
 #include "db/Query.h"
 #include "ops/Save.h"
-#include "shell/History.h"
 
 namespace wg {
 

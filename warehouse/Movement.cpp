@@ -4,8 +4,8 @@
 #include "core/Literals.h"
 #include "core/Records.h"
 #include "core/State.h"
+#include "db/History.h"
 #include "db/Query.h"
-#include "shell/History.h"
 
 #include <QDateTime>
 

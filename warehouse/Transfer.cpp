@@ -4,8 +4,8 @@
 #include "core/Records.h"
 #include "core/State.h"
 #include "db/Query.h"
-#include "ops/Numbering.h"
 #include "warehouse/Movement.h"
+#include "warehouse/Numbering.h"
 
 namespace wg {
 

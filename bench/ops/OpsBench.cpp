@@ -8,8 +8,8 @@
 #include "ops/Refresh.h"
 #include "ops/Save.h"
 #include "ops/StationParams.h"
-#include "schema/DemoPlant.h"
-#include "schema/TradeDb.h"
+#include "tools/demo/DemoPlant.h"
+#include "tools/demo/TradeDb.h"
 
 #include <QDateTime>
 #include <QDir>

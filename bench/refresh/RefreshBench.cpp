@@ -3,7 +3,7 @@
 #include "core/State.h"
 #include "db/Query.h"
 #include "ops/Refresh.h"
-#include "schema/TradeDb.h"
+#include "tools/demo/TradeDb.h"
 
 #include <QDate>
 #include <QDir>

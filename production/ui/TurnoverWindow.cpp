@@ -1,8 +1,8 @@
 #include "production/ui/TurnoverWindow.h"
 
 #include "core/State.h"
-#include "dispatch/ui/KbdWindow.h"
-#include "dispatch/ui/LookupWindow.h"
+#include "entry/ui/KbdWindow.h"
+#include "entry/ui/LookupWindow.h"
 #include "ops/Weighing.h"
 #include "shell/StationScale.h"
 

@@ -1,6 +1,6 @@
 // The event history: round trip, a database without the table, and a failing history write
 // inside a caller's transaction.
-#include "shell/History.h"
+#include "db/History.h"
 #include "core/State.h"
 #include "support/ScratchDb.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// A test on a scratch database that holds the trade program's objects (schema/trade/) for a year
+// A test on a scratch database that holds the trade program's objects (tools/demo/trade/) for a year
 // and the year before, with the program's data module connected to it as SYSDBA.
 //
 //   class MyTest : public wg::test::TradeDbTest {};                 // this year and last, old state
@@ -10,9 +10,9 @@
 //
 // Old state: the tables as an older terminal version leaves them (the refresh has columns to add);
 // Refreshed: with those columns. The working state's DataDok is set to a day of tradeYear().
-#include "schema/DemoPlant.h"
-#include "schema/TradeDb.h"
 #include "support/ScratchDb.h"
+#include "tools/demo/DemoPlant.h"
+#include "tools/demo/TradeDb.h"
 
 #include <QDate>
 

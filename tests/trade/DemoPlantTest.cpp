@@ -1,5 +1,5 @@
 // The demo plant: deterministic, consistent, usable in the old and the refreshed state.
-#include "schema/DemoPlant.h"
+#include "tools/demo/DemoPlant.h"
 #include "support/TradeDb.h"
 
 using namespace wg;

@@ -1,8 +1,8 @@
 // wagorinal-admin create-trade-db: the trade program's test database, optionally with the demo plant.
 #include "AdminCommand.h"
 
-#include "schema/DemoPlant.h"
-#include "schema/TradeDb.h"
+#include "tools/demo/DemoPlant.h"
+#include "tools/demo/TradeDb.h"
 
 #include <QDate>
 #include <QElapsedTimer>

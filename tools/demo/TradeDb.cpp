@@ -1,4 +1,6 @@
-#include "schema/TradeDb.h"
+#include "tools/demo/TradeDb.h"
+
+#include "schema/Catalogue.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -92,6 +94,14 @@ QString tradeScript(const QString& name, int year) {
     QFile f(QStringLiteral(":/trade/%1.sql").arg(name));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QString text = QString::fromUtf8(f.readAll());
+    // A table that the terminal's catalogue also defines is written once, there.
+    static const QRegularExpression entry(QStringLiteral(R"(^@catalogue\s+(\w+)\s*$)"),
+                                          QRegularExpression::MultilineOption);
+    for (QRegularExpressionMatch m = entry.match(text); m.hasMatch(); m = entry.match(text)) {
+        const QStringList lines = schema::DajSkrypt(m.captured(1));
+        if (lines.isEmpty()) return {}; // an unknown entry: the script is incomplete
+        text.replace(m.capturedStart(), m.capturedLength(), lines.join(QLatin1Char('\n')));
+    }
     if (year > 0) text.replace(QStringLiteral("XXXX"), QString::number(year));
     return text;
 }

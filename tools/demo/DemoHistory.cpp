@@ -1,5 +1,5 @@
 // Demo plant: the history (internal turnover and dispatch), today's orders, stock cards.
-#include "schema/DemoData.h"
+#include "tools/demo/DemoData.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-// The trade program's database objects that the terminal uses (scripts in schema/trade/), created
+// The trade program's database objects that the terminal uses (scripts in trade/), created
 // in a test or demo database. They stand in for the trade program and are never run against a
 // plant's database.
 #include "db/Firebird.h"
@@ -26,6 +26,8 @@ struct ScriptStatement {
 QList<ScriptStatement> splitScript(const QString& text);
 
 // Text of an embedded script ("common", "year", "refreshed"); "XXXX" replaced by `year` when given.
+// Its "@catalogue NAME" lines are replaced by the terminal's catalogue entry NAME; empty when the
+// script or an entry it names does not exist.
 QString tradeScript(const QString& name, int year = 0);
 
 // Outcome of a run: ok, or the failing script, statement and the server's text.

@@ -1,7 +1,7 @@
-#include "schema/DemoPlant.h"
+#include "tools/demo/DemoPlant.h"
 
-#include "schema/DemoData.h"
-#include "schema/DemoWriter.h"
+#include "tools/demo/DemoData.h"
+#include "tools/demo/DemoWriter.h"
 
 namespace wg::trade {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The on-screen keyboard window ("Klawiatura"): touch-sized keys forwarded to the Keyboard logic.
-#include "dispatch/Kbd.h"
+#include "entry/Kbd.h"
 
 #include <QDialog>
 #include <QHash>

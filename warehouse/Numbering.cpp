@@ -1,4 +1,4 @@
-#include "ops/Numbering.h"
+#include "warehouse/Numbering.h"
 
 #include "core/Literals.h"
 #include "core/Log.h"

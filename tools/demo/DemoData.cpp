@@ -1,7 +1,7 @@
 // Demo plant: dictionaries, customers, parameters and the small tables.
-#include "schema/DemoData.h"
+#include "tools/demo/DemoData.h"
 
-#include "schema/TradeDb.h"
+#include "tools/demo/TradeDb.h"
 
 namespace wg::trade::demo {
 

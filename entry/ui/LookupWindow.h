@@ -2,7 +2,7 @@
 // The dictionary lookup list window: a grid of the dictionary, a search field that narrows it as
 // the operator types (also on the list's own on-screen keyboard), "Wybierz" and "Zamknij".
 // Everything it does goes through LookupList.
-#include "dispatch/Lookup.h"
+#include "entry/Lookup.h"
 
 #include <QDialog>
 

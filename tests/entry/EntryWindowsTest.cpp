@@ -1,8 +1,8 @@
 // The on-screen keyboard and the lookup list as windows, under the offscreen platform.
 #include "core/State.h"
-#include "dispatch/ui/KbdWindow.h"
-#include "dispatch/ui/LookupWindow.h"
-#include "dispatch/ui/WidgetField.h"
+#include "entry/ui/KbdWindow.h"
+#include "entry/ui/LookupWindow.h"
+#include "entry/ui/WidgetField.h"
 #include "support/TradeDb.h"
 
 #include <QApplication>

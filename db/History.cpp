@@ -1,4 +1,4 @@
-#include "shell/History.h"
+#include "db/History.h"
 
 #include "core/Cp1250.h"
 #include "core/Literals.h"

@@ -1,4 +1,4 @@
-#include "dispatch/Lookup.h"
+#include "entry/Lookup.h"
 
 #include "core/Literals.h"
 #include "core/Log.h"

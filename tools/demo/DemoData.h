@@ -1,8 +1,8 @@
 #pragma once
 // The demo plant's generator (see DemoPlant.h): dictionaries, orders, history and the totals they
 // leave on stock cards, registers and counters.
-#include "schema/DemoPlant.h"
-#include "schema/DemoWriter.h"
+#include "tools/demo/DemoPlant.h"
+#include "tools/demo/DemoWriter.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // Document numbers: patterns, counter keys by period and warehouse, and the counter row.
-#include "ops/Numbering.h"
+#include "warehouse/Numbering.h"
 #include "ops/OpsFixture.h"
 
 #include "core/Records.h"

@@ -1,6 +1,6 @@
-#include "dispatch/ui/KbdWindow.h"
+#include "entry/ui/KbdWindow.h"
 
-#include "dispatch/ui/WidgetField.h"
+#include "entry/ui/WidgetField.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

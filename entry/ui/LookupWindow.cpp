@@ -1,7 +1,7 @@
-#include "dispatch/ui/LookupWindow.h"
+#include "entry/ui/LookupWindow.h"
 
 #include "core/State.h"
-#include "dispatch/ui/KbdWindow.h"
+#include "entry/ui/KbdWindow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

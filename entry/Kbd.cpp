@@ -1,4 +1,4 @@
-#include "dispatch/Kbd.h"
+#include "entry/Kbd.h"
 
 namespace wg {
 

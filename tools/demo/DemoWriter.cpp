@@ -1,4 +1,4 @@
-#include "schema/DemoWriter.h"
+#include "tools/demo/DemoWriter.h"
 
 #include <QDate>
 #include <QDateTime>
