@@ -6,13 +6,20 @@
 
 #include "shell/ui/StationWindows.h"
 
+#include "core/State.h"
 #include "db/Query.h"
+#include "labels/ui/DefinitionsWindow.h"
+#include "labels/ui/LabelPreview.h"
 #include "production/ui/TurnoverWindow.h"
 
 namespace wg {
 
 void registerWindows() {
     registerStationWindow(1, [](QWidget* parent) { return new TurnoverWindow(dm(), parent); });
+    registerShellWindow(kLabelsWindow, [](QWidget* parent) {
+        return new labels::DefinitionsWindow(dm(), st().DataDok, parent);
+    });
+    labels::installLabelPreview();
 }
 
 } // namespace wg

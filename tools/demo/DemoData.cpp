@@ -220,6 +220,16 @@ void Plant::dictionaries() {
             grupy.add({g, n});
     }
 
+    Bulk& kraj =
+        w_.table(QStringLiteral("KRAJ"), {Col::p("KOD_KRAJU", "VARCHAR(2)"), Col::p("NAZWA", "VARCHAR(40)")});
+    for (const auto& [code, name] :
+         std::vector<std::pair<QString, QString>>{{QStringLiteral("PL"), QStringLiteral("Polska")},
+                                                  {QStringLiteral("DE"), QStringLiteral("Niemcy")},
+                                                  {QStringLiteral("CZ"), QStringLiteral("Czechy")},
+                                                  {QStringLiteral("SK"), QStringLiteral("Słowacja")},
+                                                  {QStringLiteral("LT"), QStringLiteral("Litwa")}})
+        kraj.add({code, name});
+
     Bulk& kier = w_.table(QStringLiteral("KIERUNKI"),
                           {Col::p("KIERUNEK", "VARCHAR(3)"), Col::p("NAZWA", "VARCHAR(40)"),
                            Col::p("WSK", "VARCHAR(1)"), Col::p("WZOR", "VARCHAR(40)"),
@@ -441,6 +451,34 @@ void Plant::parameters() {
     s("WRB", "ETFRMA", QStringLiteral("ZM DEMO Gniezno"));
     s("WRB", "GRMWO", QStringLiteral("WOL"));
     s("WRB", "GRMWP", QStringLiteral("WIE"));
+    s("WRB", "GRMWOTXT", QStringLiteral("Wołowina"));
+    s("WRB", "GRMWPTXT", QStringLiteral("Wieprzowina"));
+    // Label captions of the customers' countries (key: caption name and country code).
+    const std::vector<std::pair<const char*, const char*>> pl = {
+        {"DATAPAKOWANIA_PL", "DATA PAKOWANIA"},
+        {"TERMIN_PL", "NALEŻY SPOŻYĆ DO"},
+        {"PARTIA_PL", "NR PARTII"},
+        {"MASA_PL", "MASA NETTO"},
+        {"SKLAD_PL", "SKŁAD"},
+        {"TEMP_PRZECH_PL", "PRZECHOWYWAĆ W TEMP. OD %1 DO %2"},
+        {"VAC_PL", "PAKOWANE PRÓŻNIOWO"},
+        {"MAP_PL", "PAKOWANE W ATMOSFERZE OCHRONNEJ"},
+        {"KG_PL", "KG"},
+        {"SZT_PL", "SZT"}};
+    const std::vector<std::pair<const char*, const char*>> de = {
+        {"DATAPAKOWANIA_DE", "VERPACKT AM"},
+        {"TERMIN_DE", "MINDESTENS HALTBAR BIS"},
+        {"PARTIA_DE", "CHARGE"},
+        {"MASA_DE", "NETTOGEWICHT"},
+        {"SKLAD_DE", "ZUTATEN"},
+        {"TEMP_PRZECH_DE", "LAGERN BEI %1 BIS %2"},
+        {"VAC_DE", "VAKUUMVERPACKT"},
+        {"MAP_DE", "UNTER SCHUTZATMOSPHÄRE VERPACKT"},
+        {"KG_DE", "KG"},
+        {"SZT_DE", "STK"}};
+    for (const auto& list : {pl, de})
+        for (const auto& [key, text] : list)
+            s("WRB", key, QString::fromUtf8(text));
     f("WRB", "TOLPARTIA", 10);
     f("WRB", "MAXCPOJWYD", 50);
 }
@@ -465,18 +503,38 @@ void Plant::extras() {
         u.add(std::move(v));
     }
 
-    Bulk& e = w_.table(QStringLiteral("ETYKIETY"),
-                       {Col::p("ASORT", "VARCHAR(20)"), Col::p("KOD", "INTEGER"), Col::lit("EAN", "''"),
-                        Col::p("TERMIN", "INTEGER"), Col::lit("TEMP_OD", "'0'"), Col::lit("TEMP_DO", "'6'"),
-                        Col::p("LINIA1", "VARCHAR(60)"), Col::p("LINIA2", "VARCHAR(60)"),
-                        Col::lit("LINIA3", "''"), Col::lit("LINIA4", "''"), Col::lit("LINIA5", "''"),
-                        Col::lit("LINIA6", "''"), Col::lit("LINIA7", "''"), Col::lit("LINIA8", "''")});
+    // Label definitions: composition and remarks of the cured meats for any customer, one of its own
+    // for the first customer, and a template (material label) for the export customers.
+    std::vector<Col> ecols = {
+        Col::p("ASORT", "VARCHAR(20)"),  Col::p("KOD", "INTEGER"),        Col::lit("EAN", "''"),
+        Col::p("TERMIN", "INTEGER"),     Col::lit("TEMP_OD", "'0'"),      Col::lit("TEMP_DO", "'6'"),
+        Col::p("LINIA1", "VARCHAR(60)"), Col::p("LINIA2", "VARCHAR(60)"), Col::lit("LINIA3", "''"),
+        Col::lit("LINIA4", "''"),        Col::lit("LINIA5", "''"),        Col::lit("LINIA6", "''"),
+        Col::lit("LINIA7", "''"),        Col::lit("LINIA8", "''")};
+    for (int n = 1; n <= 10; ++n)
+        ecols.push_back({QStringLiteral("WIERSZ%1").arg(n), QStringLiteral("VARCHAR(20)"), -1, {}});
+    Bulk& e = w_.table(QStringLiteral("ETYKIETY"), ecols);
+    const auto definition = [&](const QString& asort, int kod, int termin, const QString& l1,
+                                const QString& l2, const QStringList& form) {
+        std::vector<QVariant> v = {asort, kod, termin, l1, l2};
+        for (int n = 0; n < 10; ++n)
+            v.push_back(form.value(n));
+        e.add(std::move(v));
+    };
     for (const Asort* a : cured_)
-        e.add({a->code, 0, a->byPiece() ? 30 : 14, QStringLiteral("Skład: mięso wieprzowe, sól, przyprawy"),
-               QStringLiteral("Produkt pakowany w atmosferze ochronnej")});
-    e.add({cured_[0]->code, customers_[0].kod, 10,
-           QStringLiteral("Wyprodukowano dla: ") + customers_[0].name.left(40),
-           QStringLiteral("Skład: mięso wieprzowe 85%, sól, przyprawy")});
+        definition(a->code, 0, a->byPiece() ? 30 : 14,
+                   QStringLiteral("Skład: [mięso wieprzowe], sól, przyprawy"),
+                   QStringLiteral("Produkt pakowany w atmosferze ochronnej"), {});
+    definition(cured_[0]->code, customers_[0].kod, 10,
+               QStringLiteral("Wyprodukowano dla: ") + customers_[0].name.left(40),
+               QStringLiteral("Skład: mięso wieprzowe 85%, sól, przyprawy"), {});
+    const QStringList exportForm = {QStringLiteral("[PARTIA]"), QStringLiteral("[MASA]"),
+                                    QStringLiteral("[TERMIN]"), QStringLiteral("[TEMP_PRZECH]"),
+                                    QStringLiteral("[SKLAD]"),  QStringLiteral("[MAP]")};
+    for (const Customer& c : customers_)
+        if (c.country == QLatin1String("DE"))
+            definition(cured_[2]->code, c.kod, 21, QStringLiteral("Kühl lagern"),
+                       QStringLiteral("Schweinefleisch 90%, Salz, Gewürze"), exportForm);
 
     // Processing orders of the cutting room: half-carcasses into cuts, three open, one finished.
     Bulk& z =

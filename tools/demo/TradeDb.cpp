@@ -177,7 +177,7 @@ QStringList commonTables() {
     return {QStringLiteral("KIERUNKI"), QStringLiteral("LICZNIKDOK"), QStringLiteral("PARAMETRY"),
             QStringLiteral("REJMAG"),   QStringLiteral("REJZAK"),     QStringLiteral("REJESTRY"),
             QStringLiteral("KARTOD"),   QStringLiteral("OBCYAS"),     QStringLiteral("JM"),
-            QStringLiteral("GRUPYAS"),  QStringLiteral("KODYPOJ"),    QStringLiteral("TRASY_LOG"),
+            QStringLiteral("GRUPYAS"),  QStringLiteral("KRAJ"),       QStringLiteral("KODYPOJ"),    QStringLiteral("TRASY_LOG"),
             QStringLiteral("ZZAMSPRZ"), QStringLiteral("ZAMSPRZ"),    QStringLiteral("DYSPONENT"),
             QStringLiteral("MYUSERS"),  QStringLiteral("ETYKIETY"),   QStringLiteral("WAZENIA"),
             QStringLiteral("ZLEC_OBR")};
