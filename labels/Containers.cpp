@@ -59,6 +59,17 @@ void loadContainers(ContainerState& st, Tdm& db, const QDate& date, const QStrin
     }
 }
 
+bool containerFitsOrder(Tdm& db, const QDate& date, const QString& order, const QString& ean,
+                        QString* message) {
+    const QString other =
+        db.ReadString(QStringLiteral("NR_ZAMOW"), QStringLiteral("select nr_zamow from wazenia where data=") +
+                                                      D(date) + QStringLiteral(" and ean_poj=") + Q(ean) +
+                                                      QStringLiteral(" and nr_zamow<>") + Q(order));
+    if (db.Pusty) return true;
+    if (message) *message = QStringLiteral("Pojemnik %1 należy do zamówienia %2").arg(ean, other);
+    return false;
+}
+
 int nextContainerNumber(Tdm& db, const QDate& date, const QString& order) {
     if (order.isEmpty()) return 1;
     return 1 +

@@ -48,6 +48,11 @@ void afterSave(ContainerState& st);
 // Reopening a document: the order's containers of the day in EAN order, each with its kind.
 void loadContainers(ContainerState& st, Tdm& db, const QDate& date, const QString& order);
 
+// A container EAN scanned for `order`: false with a message when goods of another order of the day
+// are already in that container (it must not be continued or labelled for this one).
+bool containerFitsOrder(Tdm& db, const QDate& date, const QString& order, const QString& ean,
+                        QString* message);
+
 // The number of the next container of the order: 1 + the distinct container EANs on its goods rows.
 int nextContainerNumber(Tdm& db, const QDate& date, const QString& order);
 // The net kg in one container (PBL_SUMA_KG_P of the year): 0 without an order or EAN.

@@ -62,6 +62,15 @@ TEST_F(LabelsDbTest, EachContainerKeepsItsOwnEanAndKind) {
     EXPECT_DOUBLE_EQ(containerSum(q, o.nr, st().DataDok, o.customer, second), 3.0); // 6 pieces of 0.5 kg
     EXPECT_DOUBLE_EQ(containerSum(q, o.nr, st().DataDok, o.customer, QString()), 0);
 
+    // A container of this order fits it; scanned for another order it is refused with a message.
+    QString message;
+    EXPECT_TRUE(containerFitsOrder(q, st().DataDok, o.nr, second, &message));
+    EXPECT_TRUE(containerFitsOrder(q, st().DataDok, QStringLiteral("ZAM/NOWE"), day + QStringLiteral("0099"),
+                                   &message));
+    EXPECT_FALSE(containerFitsOrder(q, st().DataDok, QStringLiteral("ZAM/INNE"), second, &message));
+    EXPECT_EQ(message,
+              QStringLiteral("Pojemnik ") + second + QStringLiteral(" należy do zamówienia ") + o.nr);
+
     // Without tracking (mode 2) goods rows carry no container; an EAN that cannot be drawn changes nothing.
     ContainerState none;
     none.mode = 2;
