@@ -6,7 +6,11 @@
 //                                       login.png and main.png into DIR, and exits (0: logged in
 //                                       and stations listed)
 //   wagorinal --exit-at-login           exits as soon as the login window is shown (start-up time)
+//
+// SIGTERM and SIGINT end it cleanly at any time: the station choice is written back, the scale and
+// the connection are closed.
 #include "app/Stations.h"
+#include "app/Termination.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "core/Notice.h"
@@ -36,11 +40,20 @@ void print(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
 }
 
+void printError(const QString& m) {
+    std::fprintf(stderr, "%s\n", m.toUtf8().constData());
+}
+
+// The check run never waits for an operator: every message goes to standard error.
+void checkSinks() {
+    setNoticePresenter(std::make_shared<StderrNoticePresenter>());
+    setDbMessageSink(printError);
+    setErrorBox(printError);
+    setLogErrorSink(printError);
+}
+
 // The check run: the login with the configured user, then the main window, shown and described.
 int checkRun(MainWindow& mw, const QString& shots) {
-    setNoticePresenter(std::make_shared<StderrNoticePresenter>());
-    setDbMessageSink([](const QString& m) { std::fprintf(stderr, "%s\n", m.toUtf8().constData()); });
-    setErrorBox([](const QString& m) { std::fprintf(stderr, "%s\n", m.toUtf8().constData()); });
     if (!shots.isEmpty()) QDir().mkpath(shots);
     LoginWindow login(&mw);
     login.show();
@@ -52,6 +65,9 @@ int checkRun(MainWindow& mw, const QString& shots) {
         print(QStringLiteral("login failed: ") + dm().LastError);
         return 2;
     }
+    struct Disconnect {
+        ~Disconnect() { dm().disconnect(); }
+    } disconnectAtEnd;
     mw.afterLogin();
     mw.resize(1024, 768);
     mw.show();
@@ -86,6 +102,13 @@ int main(int argc, char** argv) {
     // the configuration is read when the login window is created.
     dm();
     MainWindow mw;
+    InstallTermination([&mw](int sig) {
+        WriteLog(QStringLiteral("Koniec programu: sygnał ") + QLatin1String(SignalName(sig)));
+        st().StopRequested = true;
+        // The loops end first, so that nothing on the way out waits for an operator.
+        QCoreApplication::exit(0);
+        mw.close();
+    });
     auto* notice = new NoticeWindow(&mw); // lives as long as the main window
     setNoticePresenter(std::shared_ptr<NoticePresenter>(notice, [](NoticePresenter*) {}));
     setDbMessageSink([](const QString& m) { ShowNotice(m, kRed); });
@@ -101,6 +124,7 @@ int main(int argc, char** argv) {
     } detach;
 
     if (check) {
+        checkSinks();
         InitConfig(ExeDirFromArgs(args));
         return checkRun(mw, shots);
     }
@@ -126,5 +150,6 @@ int main(int argc, char** argv) {
     });
     rc = app.exec();
     scale.stop();
+    dm().disconnect();
     return rc;
 }

@@ -3,6 +3,7 @@
 #include "core/Dates.h"
 #include "core/Files.h"
 #include "core/Log.h"
+#include "core/Notice.h"
 #include "core/State.h"
 #include "core/Station.h"
 
@@ -54,6 +55,24 @@ QString folderPart(const QString& folder) {
     return AddSep(folder);
 }
 
+// Says what keeps "Firma.ini" from giving the connection settings: the login cannot do without
+// them. (An unreadable "WRB.ini" only loses its defaults: the operator types user and path.)
+QString configProblem(const IniFile& ini, bool firma) {
+    const QString name = QFileInfo(ini.path()).fileName();
+    const QString error = ini.readError();
+    if (!error.isEmpty() && !firma) {
+        WriteLog(QStringLiteral("Nie można odczytać pliku konfiguracji %1 (%2)").arg(name, error));
+        return {};
+    }
+    if (!error.isEmpty())
+        return QStringLiteral("Nie można odczytać pliku konfiguracji %1 (%2)").arg(name, error);
+    if (firma && !ini.sections().contains(QStringLiteral("FK"), Qt::CaseInsensitive))
+        return QStringLiteral("Plik konfiguracji %1 nie ma sekcji [FK] z ustawieniami połączenia z bazą "
+                              "danych (SerwerBazy, SciezkaDoBazy, BazaSQL, USER, HLDS)")
+            .arg(name);
+    return {};
+}
+
 void readConnection(State& s) {
     const QString firma = FindFileNoCase(s.ExeDir, QStringLiteral("Firma.ini"));
     const QString wrb = FindFileNoCase(s.ExeDir, QStringLiteral("WRB.ini"));
@@ -78,6 +97,8 @@ void readConnection(State& s) {
         s.DbPath = ini.readString(QStringLiteral("Main"), QStringLiteral("Ibpths"));
     }
     s.IniPath = s.Ini.path();
+    s.ConfigProblem = configProblem(s.Ini, !firma.isEmpty());
+    if (!s.ConfigProblem.isEmpty()) WriteLog(s.ConfigProblem);
 }
 
 } // namespace
@@ -85,6 +106,11 @@ void readConnection(State& s) {
 QDate WorkingDateAtStart() {
     const QString dataDat = FindFileNoCase(st().ExeDir, QStringLiteral("Data.dat"));
     if (dataDat.isEmpty()) return QDate::currentDate();
+    // Only a regular file is read: a pipe would wait for a writer for ever.
+    if (!QFileInfo(dataDat).isFile()) {
+        WriteLog(QStringLiteral("Data.dat nie jest zwykłym plikiem - pominięty, data pracy: dzisiejsza"));
+        return QDate::currentDate();
+    }
     // A final line end (the file was saved by an editor) does not make the date unreadable.
     const QString text = ReadFileText(dataDat).trimmed();
     if (text.isEmpty()) return QDate::currentDate();
@@ -93,6 +119,17 @@ QDate WorkingDateAtStart() {
         WriteLog(QStringLiteral("Data.dat: \"%1\" nie jest datą dd.MM.yyyy - data pracy 30.12.1899")
                      .arg(text.left(40)));
     return d;
+}
+
+bool SaveSetting(const QString& key, const QString& value) {
+    State& s = st();
+    if (s.Ini.writeString(QStringLiteral("Main"), key, value)) return true;
+    const QString error = s.Ini.lastError();
+    WriteLog(QStringLiteral("Nie zapisano %1=%2 w pliku konfiguracji :: %3").arg(key, value, error));
+    ShowNotice(QStringLiteral("Nie udało się zapisać ustawienia %1=%2 w pliku konfiguracji.\r\n\r\n%3")
+                   .arg(key, value, error),
+               kRed);
+    return false;
 }
 
 void FixFormats() {

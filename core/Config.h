@@ -24,6 +24,10 @@ inline void InitConfig(const QString& exeDirOverride) {
     InitConfig(ConfigOverrides{exeDirOverride, {}});
 }
 
+// Writes [Main] key=value into the configuration file in use. A failure is logged and shown in a
+// red notice naming the setting and the reason, so the operator's choice is not lost unsaid.
+bool SaveSetting(const QString& key, const QString& value);
+
 // Today, or the date in "Data.dat" of ExeDir when that file has text (date 0 when the text is not a
 // "dd.MM.yyyy" date; a log line says so). Used at start and by the main window's "R" button.
 QDate WorkingDateAtStart();

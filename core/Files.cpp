@@ -36,6 +36,7 @@ QString DropSep(const QString& path, const QString& sep) {
 }
 
 QString ReadFileText(const QString& path) {
+    if (!QFileInfo(path).isFile()) return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return fromCp1250(f.readAll());

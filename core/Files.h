@@ -12,7 +12,8 @@ bool ForceDir(const QString& path);
 QString AddSep(const QString& path, const QString& sep = {});
 // Removes one trailing separator (same choice of separator).
 QString DropSep(const QString& path, const QString& sep = {});
-// The whole file as text (code page 1250, line ends kept); empty when the file does not exist.
+// The whole file as text (code page 1250, line ends kept); empty when the file does not exist or
+// is no regular file (a pipe or a device would block the program).
 QString ReadFileText(const QString& path);
 // Replaces the file's content by the text in code page 1250. False (with `error`) when the text
 // does not fit the code page or the file cannot be written; the old content then stays.

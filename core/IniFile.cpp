@@ -159,8 +159,14 @@ std::optional<QByteArray> iniSetValue(const QByteArray& content, const QString& 
 namespace {
 // The file's bytes; nothing (with an error) when it exists but cannot be read.
 std::optional<QByteArray> load(const QString& path, QString* error) {
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink()) return QByteArray();
+    // A pipe or a device would block the program; a dangling link is as unreadable.
+    if (!fi.isFile()) {
+        fail(error, path + QStringLiteral(": to nie jest zwykły plik"));
+        return std::nullopt;
+    }
     QFile f(path);
-    if (!f.exists()) return QByteArray();
     if (!f.open(QIODevice::ReadOnly)) {
         fail(error, path + QStringLiteral(": ") + f.errorString());
         return std::nullopt;
@@ -201,6 +207,12 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
     if (path_.isEmpty()) return false;
     const auto content = load(path_, nullptr);
     return content && iniValue(*content, section, key).has_value();
+}
+
+QString IniFile::readError() const {
+    QString error;
+    if (!path_.isEmpty()) load(path_, &error);
+    return error;
 }
 
 QStringList IniFile::sections() const {

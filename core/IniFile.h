@@ -27,6 +27,9 @@ public:
     bool readBool(const QString& section, const QString& key, bool dflt) const;
     bool valueExists(const QString& section, const QString& key) const;
     QStringList sections() const;
+    // Why the file cannot be read (it exists but is unreadable or no regular file); empty when
+    // it can, or when it does not exist.
+    QString readError() const;
 
     // Writing: false with lastError() when the value does not fit code page 1250, contains a
     // line break, or the file cannot be written. A missing file is created.

@@ -20,6 +20,11 @@ std::function<void(const QString&)>& sink() {
     return s;
 }
 
+std::function<void(const QString&)>& echo() {
+    static std::function<void(const QString&)> e;
+    return e;
+}
+
 // Rewrites the whole file: its lines, then the new one. The old content stays when this fails.
 bool rewrite(const QString& path, const QByteArray& line, QString* error) {
     QByteArray old;
@@ -52,6 +57,10 @@ void setLogErrorSink(std::function<void(const QString&)> s) {
     sink() = std::move(s);
 }
 
+void setLogEcho(std::function<void(const QString&)> e) {
+    echo() = std::move(e);
+}
+
 bool WriteLog(const QString& text) {
     const State& s = st();
     const QString line = QStringLiteral("GA[") + kVersion + QStringLiteral("] ") + s.Stnwsk + ' ' + s.DbUser +
@@ -60,6 +69,10 @@ bool WriteLog(const QString& text) {
     const QByteArray bytes = toCp1250Lossy(line) + "\r\n";
     QString error;
     bool ok;
+    if (s.HistFile.isEmpty() && echo()) {
+        echo()(line);
+        return true;
+    }
     if (s.HistFile.isEmpty()) {
         error = QStringLiteral("nie ustalono pliku logu");
         ok = false;

@@ -13,6 +13,9 @@ bool WriteLog(const QString& text);
 
 // Where write failures of the local log are reported. Default: standard error.
 void setLogErrorSink(std::function<void(const QString&)> sink);
+// Where the lines go while no log file is set (a tool run without a program folder). Without it
+// such a line is a write failure.
+void setLogEcho(std::function<void(const QString& line)> echo);
 
 // The opening lines of a production station's work (user, warehouse and, for kind 1 with a
 // document number, the document's number, date and directions).

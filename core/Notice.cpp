@@ -91,4 +91,13 @@ void AddNoticeLine(const QString& text) {
     notices().AddNoticeLine(text);
 }
 
+QString DbErrorText(const QString& what, const QString& serverText) {
+    const QString server = serverText.trimmed();
+    return server.isEmpty() ? what : what + QStringLiteral("\r\n\r\n") + server;
+}
+
+void ShowDbError(const QString& what, const QString& serverText) {
+    ShowNotice(DbErrorText(what, serverText), kRed);
+}
+
 } // namespace wg

@@ -78,4 +78,10 @@ void resetNotices();
 bool ShowNotice(const QString& text, Colour colour = 0, bool question = false);
 void AddNoticeLine(const QString& text);
 
+// A database failure as the operator reads it: a plain Polish sentence of what failed, then,
+// below a blank line, the server's own text.
+QString DbErrorText(const QString& what, const QString& serverText);
+// Shows it in a red notice.
+void ShowDbError(const QString& what, const QString& serverText);
+
 } // namespace wg

@@ -23,8 +23,11 @@ struct TraceInfo {
 struct State {
     // Folders and files; ExeDir ends with a separator.
     QString ExeDir, HistDir, TempDir, HistFile;
-    QString IniPath;     // path of the configuration file in use ("Firma.ini" or "WRB.ini"); empty when none
-    IniFile Ini;         // that file; with neither file present "WRB.ini", created by its first write
+    QString IniPath; // path of the configuration file in use ("Firma.ini" or "WRB.ini"); empty when none
+    IniFile Ini;     // that file; with neither file present "WRB.ini", created by its first write
+    // What is wrong with the configuration file, in words for the operator (unreadable, or
+    // "Firma.ini" without its [FK] section); empty when nothing is. The login shows it.
+    QString ConfigProblem;
     QString ProgramName; // the program file's name without folder, as it is
 
     // Database login. DbUser "SYSDBA" is the administrator.

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 #include <cstdlib>
@@ -45,37 +46,73 @@ std::vector<long> statusCodes(const ISC_STATUS* s) {
     throw e;
 }
 
-QByteArray encode(const QString& text, const char* what) {
-    QChar bad;
-    auto bytes = toCp1250(text, &bad);
-    if (!bytes) {
-        // Name where the character stands so the operator can find the field.
-        const qsizetype at = text.indexOf(bad);
-        const QString around = text.mid(std::max<qsizetype>(0, at - 30), 60);
-        throw Error(QStringLiteral("Znak \"%1\" (U+%2) nie mieści się w stronie kodowej 1250 (%3): %4")
-                        .arg(bad)
-                        .arg(bad.unicode(), 4, 16, QChar('0'))
-                        .arg(QString::fromLatin1(what), around));
-    }
-    return *bytes;
+// What a value is, for messages; a secret's text is never quoted in them.
+struct Field {
+    QString name; // "hasło", "nazwa użytkownika", "parametr 2", ...
+    bool secret = false;
+};
+const Field kUserField{QStringLiteral("nazwa użytkownika")};
+const Field kPasswordField{QStringLiteral("hasło"), true};
+const Field kRoleField{QStringLiteral("rola")};
+const Field kCharsetField{QStringLiteral("zestaw znaków")};
+const Field kConfigField{QStringLiteral("ustawienia połączenia")};
+const Field kPathField{QStringLiteral("ścieżka bazy")};
+const Field kServerField{QStringLiteral("serwer")};
+const Field kStatementField{QStringLiteral("polecenie SQL")};
+
+QString capitalized(const QString& s) {
+    return s.left(1).toUpper() + s.mid(1);
 }
 
-void addDpbString(std::string& dpb, char item, const QByteArray& value) {
-    dpb += item;
-    dpb += static_cast<char>(value.size());
-    dpb.append(value.constData(), static_cast<size_t>(value.size()));
+// Text in code page 1250. A character outside it is an input error that says where it stands:
+// the text around it, but nothing of a secret and nothing of a password literal in a statement.
+QByteArray encode(const QString& text, const Field& field) {
+    QChar bad;
+    auto bytes = toCp1250(text, &bad);
+    if (bytes) return *bytes;
+    if (field.secret)
+        throw Error::input(capitalized(field.name) +
+                           QStringLiteral(" zawiera znak, którego nie można przesłać do bazy danych "
+                                          "(spoza strony kodowej 1250)"));
+    QString message = QStringLiteral("Znak \"%1\" (U+%2) nie mieści się w stronie kodowej 1250 (%3)")
+                          .arg(bad)
+                          .arg(bad.unicode(), 4, 16, QChar('0'))
+                          .arg(field.name);
+    const QString shown = redactSecrets(text);
+    if (const qsizetype at = shown.indexOf(bad); at >= 0)
+        message += QStringLiteral(": ") + shown.mid(std::max<qsizetype>(0, at - 30), 60);
+    throw Error::input(message);
+}
+
+// One item of a database or service parameter block: its tag, a one-byte length and the value. A
+// longer value would spill into further items (a password could carry settings of its own), so
+// it is refused.
+constexpr qsizetype kMaxItem = 255;
+// A text parameter's length travels in a 16-bit field.
+constexpr qsizetype kMaxText = 32767;
+
+void addItem(std::string& block, char item, const QString& value, const Field& field) {
+    const QByteArray bytes = encode(value, field);
+    if (bytes.size() > kMaxItem)
+        throw Error::input(
+            QStringLiteral("Za długie pole \"%1\": połączenie z bazą danych przyjmuje najwyżej %2 znaków")
+                .arg(field.name)
+                .arg(kMaxItem));
+    block += item;
+    block += static_cast<char>(bytes.size());
+    block.append(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 std::string buildDpb(const ConnectOptions& o) {
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
-    addDpbString(dpb, isc_dpb_user_name, encode(o.user, "użytkownik"));
-    addDpbString(dpb, isc_dpb_password, encode(o.password, "hasło"));
-    if (!o.role.isEmpty()) addDpbString(dpb, isc_dpb_sql_role_name, o.role.toUtf8());
-    addDpbString(dpb, isc_dpb_lc_ctype, o.charset.toUtf8());
+    addItem(dpb, isc_dpb_user_name, o.user, kUserField);
+    addItem(dpb, isc_dpb_password, o.password, kPasswordField);
+    if (!o.role.isEmpty()) addItem(dpb, isc_dpb_sql_role_name, o.role, kRoleField);
+    addItem(dpb, isc_dpb_lc_ctype, o.charset, kCharsetField);
     dpb += static_cast<char>(isc_dpb_sql_dialect);
     dpb += static_cast<char>(4);
     dpb.append("\x03\x00\x00\x00", 4);
-    if (o.remoteOnly) addDpbString(dpb, isc_dpb_config, QByteArrayLiteral("Providers=Remote"));
+    if (o.remoteOnly) addItem(dpb, isc_dpb_config, QStringLiteral("Providers=Remote"), kConfigField);
     return dpb;
 }
 
@@ -143,6 +180,19 @@ struct Sqlda {
 Error::Error(const QString& text, long gdsCode, int sqlCode)
     : std::runtime_error(text.toStdString()), text_(text), gds_(gdsCode), sql_(sqlCode) {}
 
+Error Error::input(const QString& text) {
+    Error e(text);
+    e.input_ = true;
+    return e;
+}
+
+QString redactSecrets(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("(password\\s*)'(?:[^']|'')*'"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    return out.replace(re, QStringLiteral("\\1'***'"));
+}
+
 bool Error::has(long code) const {
     for (long c : codes)
         if (c == code) return true;
@@ -151,6 +201,11 @@ bool Error::has(long code) const {
 
 bool Error::isConflict() const {
     return has(isc_deadlock) || has(isc_update_conflict) || has(isc_lock_conflict) || has(isc_lock_timeout);
+}
+
+bool Error::isConnectionLost() const {
+    return has(isc_network_error) || has(isc_net_read_err) || has(isc_net_write_err) ||
+           has(isc_lost_db_connection) || has(isc_att_shutdown) || has(isc_shutdown);
 }
 
 bool Error::isUniqueViolation() const {
@@ -162,7 +217,7 @@ bool Error::isUniqueViolation() const {
 Attachment::Attachment(const ConnectOptions& o) {
     ISC_STATUS_ARRAY st;
     const std::string dpb = buildDpb(o);
-    const QByteArray path = encode(o.path, "ścieżka bazy");
+    const QByteArray path = encode(o.path, kPathField);
     isc_db_handle h = 0;
     if (isc_attach_database(st, 0, path.constData(), &h, static_cast<short>(dpb.size()), dpb.data()))
         raise(st);
@@ -216,7 +271,8 @@ Attachment Attachment::create(const ConnectOptions& o, int pageSize) {
                                  QString(o.password).replace('\'', QStringLiteral("''")))
                             .arg(pageSize)
                             .arg(o.charset);
-    const QByteArray text = encode(sql, "tworzenie bazy");
+    buildDpb(o); // refuses what the attachment below would refuse
+    const QByteArray text = encode(sql, kStatementField);
     ISC_STATUS_ARRAY st;
     isc_db_handle h = 0;
     isc_tr_handle tr = 0;
@@ -451,10 +507,10 @@ struct Statement::Impl {
             };
             const QMetaType::Type t = static_cast<QMetaType::Type>(x.typeId());
             if (described == SQL_BLOB) {
-                ISC_QUAD id = writeBlob(
-                    t == QMetaType::QByteArray
-                        ? x.toByteArray()
-                        : encode(x.toString(), qPrintable(QStringLiteral("parametr %1").arg(i + 1))));
+                ISC_QUAD id =
+                    writeBlob(t == QMetaType::QByteArray
+                                  ? x.toByteArray()
+                                  : encode(x.toString(), Field{QStringLiteral("parametr %1").arg(i + 1)}));
                 put(SQL_BLOB, &id, sizeof id);
             } else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
                        t == QMetaType::Short) {
@@ -480,8 +536,7 @@ struct Statement::Impl {
                 const QByteArray b = x.toByteArray();
                 put(SQL_TEXT, b.constData(), static_cast<size_t>(b.size()));
             } else {
-                const QByteArray b =
-                    encode(x.toString(), qPrintable(QStringLiteral("parametr %1").arg(i + 1)));
+                const QByteArray b = encode(x.toString(), Field{QStringLiteral("parametr %1").arg(i + 1)});
                 put(SQL_TEXT, b.constData(), static_cast<size_t>(b.size()));
             }
         }
@@ -489,7 +544,7 @@ struct Statement::Impl {
 };
 
 Statement::Statement(Transaction& tr, const QString& sql) : d_(new Impl{&tr, sql.trimmed()}) {
-    const QByteArray text = encode(sql, "polecenie SQL");
+    const QByteArray text = encode(sql, kStatementField);
     ISC_STATUS_ARRAY st;
     try {
         if (isc_dsql_allocate_statement(st, tr.attachment().handle(), &d_->h)) raise(st);
@@ -590,7 +645,7 @@ int Statement::affected() {
 }
 
 void executeImmediate(Attachment& db, Transaction& tr, const QString& sql) {
-    const QByteArray text = encode(sql, "polecenie SQL");
+    const QByteArray text = encode(sql, kStatementField);
     ISC_STATUS_ARRAY st;
     if (isc_dsql_execute_immediate(st, db.handle(), tr.handle(), 0, text.constData(), kDialect, nullptr))
         raise(st);
@@ -600,16 +655,11 @@ void checkService(const QString& host, const QString& user, const QString& passw
     std::string spb;
     spb += static_cast<char>(isc_spb_version);
     spb += static_cast<char>(isc_spb_current_version);
-    const auto add = [&](char item, const QByteArray& v) {
-        spb += item;
-        spb += static_cast<char>(v.size());
-        spb.append(v.constData(), static_cast<size_t>(v.size()));
-    };
-    add(isc_spb_user_name, encode(user, "użytkownik"));
-    add(isc_spb_password, encode(password, "hasło"));
-    add(static_cast<char>(isc_spb_sql_role_name), QByteArrayLiteral("ADMINISTRATOR"));
-    add(static_cast<char>(isc_spb_config), QByteArrayLiteral("Providers=Remote"));
-    const QByteArray name = encode(host + QStringLiteral(":service_mgr"), "serwer");
+    addItem(spb, isc_spb_user_name, user, kUserField);
+    addItem(spb, isc_spb_password, password, kPasswordField);
+    addItem(spb, static_cast<char>(isc_spb_sql_role_name), QStringLiteral("ADMINISTRATOR"), kRoleField);
+    addItem(spb, static_cast<char>(isc_spb_config), QStringLiteral("Providers=Remote"), kConfigField);
+    const QByteArray name = encode(host + QStringLiteral(":service_mgr"), kServerField);
     ISC_STATUS_ARRAY st;
     isc_svc_handle svc = 0;
     if (isc_service_attach(st, 0, name.constData(), &svc, static_cast<unsigned short>(spb.size()),

@@ -14,6 +14,10 @@ namespace wg::fb {
 class Error : public std::runtime_error {
 public:
     Error(const QString& text, long gdsCode = 0, int sqlCode = 0);
+    // A value the program refused to send (too long for its parameter block, a character outside
+    // code page 1250): the server never saw it. The text names the value, never a secret's text.
+    static Error input(const QString& text);
+    bool isInput() const { return input_; }
     QString text() const { return text_; }
     long gdsCode() const { return gds_; }
     int sqlCode() const { return sql_; }
@@ -23,11 +27,14 @@ public:
     // A concurrent station holds or changed the row (lock conflict, update conflict, deadlock).
     bool isConflict() const;
     bool isUniqueViolation() const;
+    // The connection to the server is gone (network error, server shut down or restarted).
+    bool isConnectionLost() const;
 
 private:
     QString text_;
     long gds_;
     int sql_;
+    bool input_ = false;
 };
 
 using Params = std::vector<QVariant>;
@@ -115,6 +122,10 @@ private:
 void executeImmediate(Attachment& db, Transaction& tr, const QString& sql);
 
 // Checks user and password against the security service of `host`. Throws on refusal.
+// Parameter block items (user, password, role) longer than 255 bytes are refused (Error::input).
 void checkService(const QString& host, const QString& user, const QString& password);
+
+// Hides password literals of a statement ("password '...'") before it is logged or quoted.
+QString redactSecrets(const QString& sql);
 
 } // namespace wg::fb

@@ -25,13 +25,6 @@ void ShowDbMessage(const QString& text) {
     messageSink()(text);
 }
 
-QString redactSecrets(const QString& sql) {
-    static const QRegularExpression re(QStringLiteral("(password\\s*)'(?:[^']|'')*'"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QString out = sql;
-    return out.replace(re, QStringLiteral("\\1'***'"));
-}
-
 Tdm& dm() {
     static Tdm instance;
     return instance;
@@ -49,8 +42,29 @@ QString Tdm::serverPart(const QString& dbPath) {
     return colon < 0 ? dbPath : dbPath.left(colon);
 }
 
+QString Tdm::pathProblem(const QString& dbPath) {
+    const QString path = dbPath.trimmed();
+    const qsizetype colon = path.indexOf(':');
+    // No colon, nothing before it, or a drive letter ("C:\...") before it: no server named.
+    const bool driveLetter =
+        colon == 1 && path[0].isLetter() && path.size() > 2 && (path[2] == u'\\' || path[2] == u'/');
+    if (colon > 0 && !driveLetter) return {};
+    return QStringLiteral("Ścieżka bazy danych \"%1\" nie wskazuje serwera. Podaj ją jako serwer:plik bazy, "
+                          "np. 127.0.0.1:/dane/baza.fdb (w pliku konfiguracji albo po naciśnięciu F2 w "
+                          "oknie logowania)")
+        .arg(path);
+}
+
 bool Tdm::BazaConnect() {
     ConnState = -1;
+    // What is wrong with the configuration is said as it is, not as a refused password.
+    for (const QString& problem : {st().ConfigProblem, pathProblem(st().DbPath)}) {
+        if (problem.isEmpty()) continue;
+        LastError = problem;
+        WriteLog(problem);
+        ShowDbMessage(problem);
+        return false;
+    }
     TestSeSeUser(st().DbUser, st().DbPass);
     if (ConnState == -1) return false;
     ConnState = -1;
@@ -65,8 +79,10 @@ bool Tdm::TestSeSeUser(QString user, QString password) {
         ConnState = 0;
         return true;
     } catch (const fb::Error& e) {
-        // The password never goes to the log or the screen.
-        const QString msg = QStringLiteral("Błędna nazwa użytkownika lub hasło ") + user;
+        // The password never goes to the log or the screen. A value the program could not send
+        // (too long, a character outside the code page) is said as it is.
+        const QString msg =
+            e.isInput() ? e.text() : QStringLiteral("Błędna nazwa użytkownika lub hasło ") + user;
         LastError = e.text();
         WriteLog(msg + QStringLiteral(" User: ") + user + QStringLiteral(" :: ") +
                  QString(e.text()).replace('\n', ' '));

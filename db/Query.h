@@ -37,7 +37,8 @@ public:
     bool LastUniqueViolation = false;
 
     // ---- connection
-    // Checks the working state's user and password with the server, then connects.
+    // Checks the working state's user and password with the server, then connects. A problem of
+    // the configuration (ConfigProblem, a path without a server) is shown instead of an attempt.
     bool BazaConnect();
     // Credential check through the server's security service. Never the embedded engine.
     bool TestSeSeUser(QString user = {}, QString password = {});
@@ -50,6 +51,9 @@ public:
     fb::Attachment& attachment();
     // Server part of a connection string: what stands before its first ':' (all of it when none).
     static QString serverPart(const QString& dbPath);
+    // What is wrong with a connection string that names no server (no "server:" in front, or a
+    // drive letter there): the operator's message; empty when it names one.
+    static QString pathProblem(const QString& dbPath);
 
     // ---- statements without result
     bool RunSQL(const QString& sql, const fb::Params& params = {});
@@ -117,7 +121,6 @@ Tdm& dm();
 void setDbMessageSink(std::function<void(const QString&)> sink);
 void ShowDbMessage(const QString& text);
 
-// Hides password literals of a statement before it is logged.
-QString redactSecrets(const QString& sql);
+using fb::redactSecrets;
 
 } // namespace wg

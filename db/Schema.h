@@ -47,8 +47,8 @@ public:
     bool DopiszTrigger(const QString& name);
     // Creates an exception of the catalogue (entry of the same name) when missing.
     bool DopiszWyjatek(const QString& name);
-    // GRANT USAGE ON GENERATOR ... TO ADMINISTRATOR, unless already held.
-    bool GrantUsage(const QString& generator);
+    // GRANT USAGE ON GENERATOR (or EXCEPTION) ... TO ADMINISTRATOR, unless already held.
+    bool GrantUsage(const QString& name, const QString& kind = QStringLiteral("GENERATOR"));
     // Adds to an existing table the columns of its catalogue definition that it lacks.
     bool DopiszPola(const QString& entry, QString table = {});
     // Structure comparison: adds the columns of `definition` that `table` lacks. Nullable

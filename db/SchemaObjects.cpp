@@ -171,11 +171,11 @@ bool Schema::GrantExecute(const QString& procedure) {
     return true;
 }
 
-bool Schema::GrantUsage(const QString& generator) {
-    const QString g = generator.trimmed().toUpper();
+bool Schema::GrantUsage(const QString& name, const QString& kind) {
+    const QString g = name.trimmed().toUpper();
     if (MaPrawa(kAdminRole, g, QStringLiteral("G"), false)) return true;
     if (!JestRola(kAdminRole)) return false;
-    if (!exec(QStringLiteral("GRANT USAGE ON GENERATOR ") + g + QStringLiteral(" TO ") + kAdminRole,
+    if (!exec(QStringLiteral("GRANT USAGE ON ") + kind + u' ' + g + QStringLiteral(" TO ") + kAdminRole,
               QStringLiteral("GRANT ") + g))
         return false;
     if (dryRun_) planned_.insert(QStringLiteral("GR:") + g + ':' + kAdminRole + QStringLiteral(":G"));

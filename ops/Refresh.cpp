@@ -139,6 +139,17 @@ bool Refresh::UpdtBaza() {
     schema_.clearReport();
     trace_.clear();
     failed_ = false;
+    // The history gets the trace of the steps reached whatever happens: a refused start, an early
+    // end, an error.
+    struct HistAtEnd {
+        Refresh* r;
+        ~HistAtEnd() {
+            try {
+                r->hist(QStringLiteral("UpdtBaza-") + r->trace_);
+            } catch (...) {
+            }
+        }
+    } histAtEnd{this};
     if (!preflight()) return false;
     if (!lock()) return false;
     struct Unlock {
@@ -239,6 +250,8 @@ bool Refresh::UpdtBaza() {
     if (!schema_.JestTabela(QStringLiteral("WR_PARAMS"))) {
         missingTables << QStringLiteral("WR_PARAMS");
     } else {
+        // Every refresh checks the grant: one made without the role gets it once the role exists.
+        grant(QStringLiteral("WR_PARAMS"));
         if (schema_.JestTabela(QStringLiteral("WR_PARAMS4"))) {
             schema_.DopiszPola(QStringLiteral("C_WR_PARAMS4"), QStringLiteral("WR_PARAMS4"));
         } else if (schema_.DopiszTabele(QStringLiteral("WR_PARAMS4")) == 0) {
@@ -262,7 +275,6 @@ bool Refresh::UpdtBaza() {
     const QString kartas = QStringLiteral("KARTAS") + QString::number(year);
     if (!schema_.JestTabela(kartas)) {
         problem(QStringLiteral("W bazie nie ma kartoteki asortymentów na rok ") + QString::number(year));
-        hist(QStringLiteral("UpdtBaza-") + trace_);
         return false;
     }
     QList<QStringList> cols;
@@ -303,7 +315,6 @@ bool Refresh::UpdtBaza() {
             schema_.exec(QStringLiteral("update myusers set wr=0"), QStringLiteral("UpdtBaza"));
     }
     step(QString(), QStringLiteral("19: kolumna MYUSERS.WR"));
-    hist(QStringLiteral("UpdtBaza-") + trace_);
     return !failed_;
 }
 

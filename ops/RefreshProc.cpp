@@ -35,6 +35,10 @@ bool Refresh::TestProcedur() {
     QStringList missing, outdated;
     const bool admin = isAdministrator();
     if (admin) schema_.DopiszWyjatek(QStringLiteral("E_WR_TYLKO_ADMIN"));
+    // Procedures run with the caller's rights: without the usage of its exception a refused caller
+    // of PWR_RET1 would read "no permission" instead of the procedure's own message.
+    if (roleOk_ && schema_.JestWyjatek(QStringLiteral("E_WR_TYLKO_ADMIN")))
+        schema_.GrantUsage(QStringLiteral("E_WR_TYLKO_ADMIN"), QStringLiteral("EXCEPTION"));
     int n = 0;
     for (const QString& name : yearIndependent()) {
         if (n > 0) trace += ',';

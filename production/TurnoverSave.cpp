@@ -333,10 +333,8 @@ bool TurnoverStation::WriteAsortExecute() {
             ShowNotice(QStringLiteral("Brak wzorca ustalenia numeru dokumentu"), kTeal);
             WriteHist(QStringLiteral("Pusty nr dok.") + rw.RDOK + u' ' + rw.SKAD + QStringLiteral("->") +
                       rw.DOKAD);
-        } else if (messageBox) {
-            messageBox(r.error);
         } else {
-            ShowNotice(r.error, kRed);
+            ShowDbError(QStringLiteral("Ważenie nie zostało zapisane w bazie danych."), r.error);
         }
         emitChanged();
         return false;
@@ -380,7 +378,12 @@ bool TurnoverStation::btnStornoClick() {
     TRekWaga rec;
     StationOps ops(db_, rec);
     const SaveResult r = ops.Storno(klucz);
-    if (r.ok) {
+    if (!r.ok && r.error != QLatin1String("Storno niedozwolone")) {
+        // A refusal (already reversed as often as weighed) stays silent; a database failure says
+        // what failed, the server's text below.
+        ShowDbError(QStringLiteral("Storno nie zostało zapisane w bazie danych."), r.error);
+        WriteLog(QStringLiteral("Storno nieudane: ") + QString(r.error).replace(u'\n', u' '));
+    } else if (r.ok) {
         WriteLog(QStringLiteral("Storno: ") + rec.NUMFAK + u' ' + rec.ASORT + u' ' + FloatLit(rec.ILOSC));
         const QString numfak = rec.NUMFAK;
         lists_.OpenDokFz(dt_);

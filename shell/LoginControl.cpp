@@ -1,5 +1,6 @@
 #include "shell/LoginControl.h"
 
+#include "core/Config.h"
 #include "core/Files.h"
 #include "core/State.h"
 #include "db/Query.h"
@@ -68,8 +69,8 @@ LoginControl::Result LoginControl::login() {
         return Result::Failed;
     }
     if (!QFileInfo(s.Ini.path()).fileName().contains(QStringLiteral("Firma"), Qt::CaseInsensitive)) {
-        s.Ini.writeString(QStringLiteral("Main"), QStringLiteral("User"), s.DbUser);
-        s.Ini.writeString(QStringLiteral("Main"), QStringLiteral("IbPths"), path);
+        // A failure is shown and logged; the login itself stands.
+        if (SaveSetting(QStringLiteral("User"), s.DbUser)) SaveSetting(QStringLiteral("IbPths"), path);
     }
     infoVisible = false;
     endProgram = false;

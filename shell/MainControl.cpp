@@ -187,10 +187,9 @@ void MainControl::btnWazenieClick() {
 
 void MainControl::FormClose() {
     State& s = st();
-    if (!s.Stnwsk.isEmpty()) {
-        if (!s.Ini.writeString(kMain, QStringLiteral("Stnwsk"), s.Stnwsk)) return;
-    }
-    if (s.TypStnwsk != -1) s.Ini.writeInteger(kMain, QStringLiteral("TypStnwsk"), s.TypStnwsk);
+    // A failure is shown and logged once: a failed "Stnwsk" skips the second write.
+    if (!s.Stnwsk.isEmpty() && !SaveSetting(QStringLiteral("Stnwsk"), s.Stnwsk)) return;
+    if (s.TypStnwsk != -1) SaveSetting(QStringLiteral("TypStnwsk"), QString::number(s.TypStnwsk));
 }
 
 void MainControl::beforeParamWindow() {

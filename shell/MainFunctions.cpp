@@ -1,7 +1,6 @@
 // The main window's test-mode override panel and the administrator's functions page.
 #include "core/Config.h"
 #include "core/Dates.h"
-#include "core/Files.h"
 #include "core/Literals.h"
 #include "core/Log.h"
 #include "core/Notice.h"
@@ -68,20 +67,17 @@ void MainControl::applyOverride() {
 
 void MainControl::resetDate() {
     State& s = st();
-    s.DataPracy = QDate::currentDate();
-    const QString dataDat = FindFileNoCase(s.ExeDir, QStringLiteral("Data.dat"));
-    if (!dataDat.isEmpty()) {
-        const QString text = ReadFileText(dataDat).trimmed();
-        if (!text.isEmpty()) s.DataPracy = DateFromText(text);
-    }
+    s.DataPracy = WorkingDateAtStart();
     s.DataDok = s.DataPracy;
     dayIndex = -1;
 }
 
 QString MainControl::testFazy() {
     SetTrace(QStringLiteral("Tmf"), QStringLiteral("Test FAZY"));
-    return dm().RunSQL(QStringLiteral("execute procedure PWR_RET1")) ? QStringLiteral("PWR_RET1: OK")
-                                                                     : dm().LastError;
+    if (dm().RunSQL(QStringLiteral("execute procedure PWR_RET1"))) return QStringLiteral("PWR_RET1: OK");
+    // The procedure's own refusal ("Tylko administrator ...") is in the server's text.
+    ShowDbError(QStringLiteral("Procedura PWR_RET1 nie została wykonana."), dm().LastError);
+    return dm().LastError;
 }
 
 namespace {

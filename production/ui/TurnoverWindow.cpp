@@ -1,5 +1,6 @@
 #include "production/ui/TurnoverWindow.h"
 
+#include "core/Notice.h"
 #include "core/State.h"
 #include "entry/ui/KbdWindow.h"
 #include "entry/ui/LookupWindow.h"
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -232,7 +232,8 @@ TurnoverWindow::TurnoverWindow(Tdm& db, QWidget* parent)
 
     ctl_->openList = [this](const ListRequest& r) { openList(r); };
     ctl_->showKeyboard = [this] { openKeyboard(); };
-    ctl_->messageBox = [this](const QString& m) { QMessageBox::critical(this, QStringLiteral("Uwaga"), m); };
+    // Touch-sized: the notice window, never a small system box.
+    ctl_->messageBox = [](const QString& m) { ShowNotice(m, kRed); };
     ctl_->closeWindow = [this] { accept(); };
     ctl_->toggleScale = [] {
         scale::ScaleLoop* loop = currentScaleLoop();

@@ -1,18 +1,26 @@
 #include "shell/ui/Application.h"
 
+#include "core/Notice.h"
 #include "db/Firebird.h"
 #include "shell/ErrorHandler.h"
-
-#include <QMessageBox>
 
 namespace wg {
 
 namespace {
+void noticeBox(const QString& m) {
+    ShowNotice(m, kRed);
+}
 std::function<void(const QString&)>& errorBox() {
-    static std::function<void(const QString&)> f = [](const QString& m) {
-        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Błąd"), m);
-    };
+    static std::function<void(const QString&)> f = noticeBox;
     return f;
+}
+
+QString whatFailed(const fb::Error& e) {
+    if (e.isConnectionLost())
+        return QStringLiteral("Połączenie z bazą danych zostało przerwane. Zamknij program i uruchom go "
+                              "ponownie; jeśli to nie pomoże, powiadom administratora systemu.");
+    if (e.isInput()) return QStringLiteral("Danych nie można przesłać do bazy danych.");
+    return QStringLiteral("Odczyt danych z bazy danych nie powiódł się.");
 }
 std::function<void()>& endProgram() {
     static std::function<void()> f;
@@ -21,21 +29,24 @@ std::function<void()>& endProgram() {
 } // namespace
 
 void setErrorBox(std::function<void(const QString&)> show) {
-    errorBox() = std::move(show);
+    errorBox() = show ? std::move(show) : noticeBox;
 }
 void setEndProgram(std::function<void()> end) {
     endProgram() = std::move(end);
 }
 
-void ReportUncaught(const QString& message) {
-    if (HandleUncaughtError(message, errorBox()) && endProgram()) endProgram()();
+void ReportUncaught(const QString& message, const QString& what) {
+    const QString sentence =
+        what.isEmpty() ? QStringLiteral("Program nie mógł dokończyć tej czynności.") : what;
+    const auto show = [&sentence](const QString& safe) { errorBox()(DbErrorText(sentence, safe)); };
+    if (HandleUncaughtError(message, show) && endProgram()) endProgram()();
 }
 
 void Guarded(const std::function<void()>& f) {
     try {
         f();
     } catch (const fb::Error& e) {
-        ReportUncaught(e.text());
+        ReportUncaught(e.text(), whatFailed(e));
     } catch (const std::exception& e) {
         ReportUncaught(QString::fromUtf8(e.what()));
     } catch (...) {

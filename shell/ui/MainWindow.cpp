@@ -1,5 +1,6 @@
 #include "shell/ui/MainWindow.h"
 
+#include "core/Notice.h"
 #include "core/State.h"
 #include "scale/Scale.h"
 #include "shell/Rights.h"
@@ -19,7 +20,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -43,7 +43,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     f.setPointSize(14);
     setFont(f);
     c_.openStation = [this](int kind, const QString& title) { return openStation(kind, title); };
-    c_.messageBox = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
+    // Touch-sized: the notice window, never a small system box.
+    c_.messageBox = [](const QString& text) { ShowNotice(text, kRed); };
     c_.processEvents = ProcessEventsFor;
     build();
 }

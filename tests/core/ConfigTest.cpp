@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wg;
 
@@ -214,6 +219,53 @@ TEST_F(Config, WorkingDateFromDataDat) {
     }
     // The unreadable date left a line in the local log.
     EXPECT_TRUE(ReadFileText(st().HistFile).contains(QStringLiteral("Data.dat")));
+}
+
+// Runs f and fails when it has not ended within 10 s; a reader blocked on one of the pipes is then
+// released (a writer opens and closes it) so that the test itself ends.
+void withoutHang(const std::function<void()>& f, const QStringList& pipes) {
+    auto done = std::async(std::launch::async, f);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    ADD_FAILURE() << "blocked reading a pipe";
+    for (const QString& p : pipes) {
+        const int fd = ::open(QFile::encodeName(p).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    done.wait();
+}
+
+TEST_F(Config, PipesInPlaceOfFilesNeverBlockTheStart) {
+    for (const char* name : {"Data.dat", "Firma.ini"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir + QLatin1String(name)).constData(), 0600), 0);
+    withoutHang([this] { init(); }, {dir + QStringLiteral("Data.dat"), dir + QStringLiteral("Firma.ini")});
+    EXPECT_EQ(st().DataPracy, QDate::currentDate());
+    EXPECT_TRUE(
+        st().ConfigProblem.startsWith(QStringLiteral("Nie można odczytać pliku konfiguracji Firma.ini")))
+        << st().ConfigProblem.toStdString();
+    const QString log = ReadFileText(st().HistFile);
+    EXPECT_TRUE(log.contains(QStringLiteral("Data.dat nie jest zwykłym plikiem"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(st().ConfigProblem));
+    // "R" of the test panel reads the same way.
+    withoutHang([] { WorkingDateAtStart(); }, {dir + QStringLiteral("Data.dat")});
+}
+
+TEST_F(Config, WhatIsWrongWithTheConfigurationFile) {
+    file(QStringLiteral("Firma.ini"), "[Main]\r\nNetBook=1\r\n");
+    init();
+    EXPECT_TRUE(st().ConfigProblem.contains(QStringLiteral("nie ma sekcji [FK]")))
+        << st().ConfigProblem.toStdString();
+    QFile::remove(dir + QStringLiteral("Firma.ini"));
+    file(QStringLiteral("firma.INI"), "[fk]\r\nSerwerBazy=srv\r\n");
+    init();
+    EXPECT_TRUE(st().ConfigProblem.isEmpty()) << st().ConfigProblem.toStdString();
+    // An unreadable "WRB.ini" only costs its defaults: the operator types user and path.
+    QFile::remove(dir + QStringLiteral("firma.INI"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + QStringLiteral("WRB.ini")).constData(), 0600), 0);
+    withoutHang([this] { init(); }, {dir + QStringLiteral("WRB.ini")});
+    EXPECT_TRUE(st().ConfigProblem.isEmpty());
+    EXPECT_EQ(st().DbUser, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(ReadFileText(st().HistFile)
+                    .contains(QStringLiteral("Nie można odczytać pliku konfiguracji WRB.ini")));
 }
 
 } // namespace

@@ -63,6 +63,33 @@ TEST_F(ReversalTest, ReversingTheSameWeighingTwiceWritesOneNegativeRow) {
     EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
 }
 
+// The database refuses the row (a plant's own trigger here): the save and the reversal each say
+// what failed, with the server's text below, and nothing is written.
+TEST_F(ReversalTest, DatabaseFailuresOfSaveAndReversalAreShown) {
+    open();
+    newDocument("M01", "P01");
+    weigh("WOL01", "12.5");
+    ASSERT_TRUE(notices->shown.isEmpty()) << lastNotice().toStdString();
+    exec("create exception E_TEST_BLOKADA 'Blokada zapisu w tej bazie'");
+    exec("create trigger T_TEST_BLOKADA for wazenia before insert as begin "
+         "if (new.asort = 'SWI02' or new.ilosc < 0) then exception E_TEST_BLOKADA; end");
+    weigh("SWI02", "3");
+    ASSERT_EQ(notices->shown.size(), 1);
+    EXPECT_TRUE(notices->shown[0].startsWith("Ważenie nie zostało zapisane w bazie danych.\n\n"))
+        << notices->shown[0].toStdString();
+    EXPECT_TRUE(notices->shown[0].contains("Blokada zapisu w tej bazie"));
+    EXPECT_EQ(notices->colours[0], kRed);
+    EXPECT_TRUE(messages.isEmpty()); // no small system box
+    notices->shown.clear();
+    reverse(12.5);
+    ASSERT_EQ(notices->shown.size(), 1);
+    EXPECT_TRUE(notices->shown[0].startsWith("Storno nie zostało zapisane w bazie danych.\n\n"))
+        << notices->shown[0].toStdString();
+    EXPECT_TRUE(notices->shown[0].contains("Blokada zapisu w tej bazie"));
+    EXPECT_EQ(rows("wazenia", "ilosc<0 or asort='SWI02'"), 0);
+    EXPECT_EQ(rows(maga(), "ilosc<0"), 0);
+}
+
 TEST_F(ReversalTest, ReversingATransferWritesBothSides) {
     open();
     newDocument("M01", "M02");

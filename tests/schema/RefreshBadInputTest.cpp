@@ -47,6 +47,29 @@ TEST_F(RefreshBadInputTest, MissingRoleIsNamedAndNothingIsGrantedToAUserOfThatNa
     EXPECT_TRUE(all().contains(QLatin1String("Brak roli ADMINISTRATOR"))) << all().toStdString();
     EXPECT_TRUE(tableExists(QStringLiteral("WR_HST"))); // the rest of the refresh still ran
     EXPECT_EQ(count(QStringLiteral("RDB$USER_PRIVILEGES"), QStringLiteral("rdb$user = 'ADMINISTRATOR'")), 0);
+
+    // Once the role exists, the next refresh grants what the first could not, and a check after
+    // it has nothing left to do.
+    q.disconnect();
+    {
+        fb::Attachment a = attach();
+        test::CreateAdministratorRole(a);
+    }
+    ASSERT_TRUE(q.connectWith(db->options()));
+    messages.clear();
+    Refresh withRole(q);
+    EXPECT_TRUE(refresh(withRole)) << all().toStdString();
+    for (const char* table : {"WR_PARAMS", "WR_PARAMS4", "WR_HST", "ASORT_FAZY"})
+        EXPECT_EQ(count(QStringLiteral("RDB$USER_PRIVILEGES"),
+                        QStringLiteral("rdb$user = 'ADMINISTRATOR' and rdb$relation_name = '%1' and "
+                                       "rdb$privilege = 'S'")
+                            .arg(QLatin1String(table))),
+                  1)
+            << table;
+    Refresh check(q);
+    check.setDryRun(true);
+    EXPECT_TRUE(refresh(check)) << all().toStdString();
+    EXPECT_TRUE(check.changes().isEmpty()) << check.changes().join('\n').toStdString();
 }
 
 TEST_F(RefreshBadInputTest, SecondRefreshAtTheSameTimeIsRefused) {
@@ -65,6 +88,18 @@ TEST_F(RefreshBadInputTest, SecondRefreshAtTheSameTimeIsRefused) {
     Refresh after(q);
     EXPECT_TRUE(refresh(after)) << all().toStdString();
     EXPECT_EQ(count(QStringLiteral("PARAMETRY"), QStringLiteral("nazwa = 'ODSWIEZANIE_BAZY'")), 0);
+
+    // A refused refresh still leaves its line in the history.
+    const int lines = count(QStringLiteral("WR_HST"), QStringLiteral("opis starting with 'UpdtBaza-'"));
+    fb::Transaction again(other);
+    fb::executeImmediate(
+        other, again,
+        QStringLiteral("insert into PARAMETRY (LOKALIZACJA, SEKCJA, NAZWA) values ('GLOBAL', 'WRB', "
+                       "'ODSWIEZANIE_BAZY')"));
+    Refresh refused(q);
+    EXPECT_FALSE(refresh(refused));
+    again.rollback();
+    EXPECT_EQ(count(QStringLiteral("WR_HST"), QStringLiteral("opis starting with 'UpdtBaza-'")), lines + 1);
 }
 
 TEST_F(RefreshBadInputTest, ReadOnlyDatabaseIsReportedAndUntouched) {
@@ -150,6 +185,23 @@ TEST_F(OtherUserTest, MissingYearProcedureIsReportedNotCreated) {
         << r.changes().join('\n').toStdString();
     // The repair run is the administrator's only.
     EXPECT_FALSE(q.RunSQL(QStringLiteral("execute procedure PWR_RET1")));
+}
+
+// A user the plant let run the repair procedure reads its own refusal, not a missing right to its
+// exception.
+TEST_F(OtherUserTest, RepairProcedureRefusesWithItsOwnMessage) {
+    q.disconnect();
+    {
+        fb::Attachment a = attach();
+        fb::Transaction tr(a);
+        fb::executeImmediate(a, tr, QStringLiteral("grant execute on procedure PWR_RET1 to %1").arg(user));
+        tr.commit();
+    }
+    ASSERT_TRUE(q.connectWith(db->options(user, QStringLiteral("Pw-") + user)));
+    EXPECT_FALSE(q.RunSQL(QStringLiteral("execute procedure PWR_RET1")));
+    EXPECT_TRUE(
+        q.LastError.contains(QStringLiteral("Tylko administrator systemu może uruchomić tę procedurę")))
+        << q.LastError.toStdString();
 }
 
 } // namespace

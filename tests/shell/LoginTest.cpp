@@ -26,6 +26,14 @@ protected:
     void useLocalhost() {
         st().DbPath = QString(db->path()).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     }
+    // A file of the program folder, then the start-up configuration on it.
+    void programFile(const QString& name, const QByteArray& bytes) {
+        QFile f(dir + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        InitConfig(dir);
+    }
     // Everything the program wrote on this machine: configuration and local log.
     QByteArray writtenFiles() const {
         QByteArray all;
@@ -116,11 +124,7 @@ TEST_F(LoginTest, FieldsAndKeysOfTheWindowLogic) {
 }
 
 TEST_F(LoginTest, LocalDatabaseWithWrbIniHidesUserAndPassword) {
-    QFile f(dir + QStringLiteral("WRB.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Main]\r\nIbpths=127.0.0.1:/var/data/baza.fdb\r\n");
-    f.close();
-    InitConfig(dir);
+    programFile(QStringLiteral("WRB.ini"), "[Main]\r\nIbpths=127.0.0.1:/var/data/baza.fdb\r\n");
     LoginControl c;
     c.FormShow();
     EXPECT_FALSE(c.userPassVisible);
@@ -147,6 +151,35 @@ TEST_F(LoginTest, FirmaIniIsNotWrittenBack) {
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), content);
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("WRB.ini")));
+}
+
+// The login stands when the configuration file cannot be written, but the operator is told.
+TEST_F(LoginTest, FailedWriteBackIsShownAndLogged) {
+    ASSERT_TRUE(QDir().mkpath(iniPath())); // a folder where "WRB.ini" should be
+    InitConfig(dir);
+    q.disconnect();
+    LoginControl c;
+    c.FormShow();
+    c.path = db->path();
+    c.user = QStringLiteral("SYSDBA");
+    c.password = TestServer::password();
+    ASSERT_EQ(c.login(), LoginControl::Result::Connected) << dbMessages.join('\n').toStdString();
+    ASSERT_EQ(notices->texts.size(), 1);
+    EXPECT_TRUE(notices->texts[0].startsWith(QStringLiteral("Nie udało się zapisać ustawienia User=SYSDBA")))
+        << notices->texts[0].toStdString();
+    EXPECT_TRUE(writtenFiles().contains("Nie zapisano User=SYSDBA"));
+}
+
+// "Firma.ini" without its connection section: the login says so instead of a refused password.
+TEST_F(LoginTest, FirmaIniWithoutItsSectionIsSaidAsItIs) {
+    programFile(QStringLiteral("Firma.ini"), "[Main]\r\nNetBook=0\r\n");
+    q.disconnect();
+    LoginControl c;
+    c.FormShow();
+    EXPECT_EQ(c.login(), LoginControl::Result::Failed);
+    ASSERT_EQ(dbMessages.size(), 1);
+    EXPECT_TRUE(dbMessages[0].contains(QStringLiteral("nie ma sekcji [FK]"))) << dbMessages[0].toStdString();
+    EXPECT_FALSE(dbMessages[0].contains(QStringLiteral("Błędna nazwa")));
 }
 
 // The window: typed user and password, Enter in the password logs in; the password is masked.

@@ -9,6 +9,7 @@
 #include "shell/Rights.h"
 #include "shell/StationScale.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace wg::test {
@@ -204,6 +205,24 @@ TEST_F(MainControlTest, WithoutAnyConfigurationFileTheChoiceCreatesWrbIni) {
     c.cmbStnwskCloseUp(1);
     c.FormClose();
     EXPECT_EQ(iniBytes(), QByteArray("[Main]\r\nStnwsk=SW02\r\nTypStnwsk=10\r\n"));
+}
+
+// A configuration file that cannot be written: the operator is told and the log keeps it.
+TEST_F(MainControlTest, FailedWriteOfTheChoiceIsShownAndLogged) {
+    InitConfig(dir);
+    st().DbPath = db->path();
+    ASSERT_TRUE(QDir().mkpath(iniPath())); // a folder where the file should be
+    c.start();
+    c.cmbStnwskCloseUp(1);
+    notices->texts.clear();
+    c.FormClose();
+    ASSERT_EQ(notices->texts.size(), 1) << notices->texts.join('\n').toStdString();
+    EXPECT_TRUE(notices->texts[0].startsWith(QStringLiteral("Nie udało się zapisać ustawienia Stnwsk=SW02")))
+        << notices->texts[0].toStdString();
+    EXPECT_EQ(notices->views.back().colour, kRed);
+    QFile log(st().HistFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Nie zapisano Stnwsk=SW02"));
 }
 
 // Test mode: the working-date and warehouse override panel.

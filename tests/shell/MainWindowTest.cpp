@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <ibase.h>
 
 namespace wg::test {
 namespace {
@@ -112,7 +113,8 @@ TEST_F(MainWindowTest, UncaughtErrorKeepsTheMainWindowUsable) {
     QTest::mouseClick(w.wazenieButton(), Qt::LeftButton);
     EXPECT_EQ(factories, 1);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], QStringLiteral("lock conflict on no wait transaction"));
+    EXPECT_EQ(shown[0], QStringLiteral("Odczyt danych z bazy danych nie powiódł się.\r\n\r\n"
+                                       "lock conflict on no wait transaction"));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_TRUE(st().Trace.window.isEmpty());
@@ -124,6 +126,31 @@ TEST_F(MainWindowTest, UncaughtErrorKeepsTheMainWindowUsable) {
     w.wazenieButton()->setFocus();
     QTest::keyClick(&w, Qt::Key_Return);
     EXPECT_EQ(factories, 2);
+}
+
+// A database error nobody caught goes to the notice window (touch-sized, red): a Polish sentence
+// of what failed, the server's text below it. A lost connection says so.
+TEST_F(MainWindowTest, DatabaseErrorsGoToTheNoticeWindow) {
+    writeIni("Stnwsk=SW01\r\nTypStnwsk=1\r\n");
+    fb::Error lost(QStringLiteral("Error reading data from the connection."), isc_net_read_err);
+    lost.codes = {isc_network_error, isc_net_read_err};
+    const fb::Error errors[] = {fb::Error(QStringLiteral("Dynamic SQL Error\nTable unknown\nXYZ")), lost};
+    int n = 0;
+    registerStationWindow(1, [&](QWidget*) -> QDialog* { throw errors[n++]; });
+    MainWindow w;
+    w.afterLogin();
+    w.show();
+    for (const QString& sentence : {QStringLiteral("Odczyt danych z bazy danych nie powiódł się."),
+                                    QStringLiteral("Połączenie z bazą danych zostało przerwane.")}) {
+        notices->views.clear();
+        QTest::mouseClick(w.wazenieButton(), Qt::LeftButton);
+        ASSERT_EQ(notices->views.size(), 1);
+        const NoticeView& v = notices->views[0];
+        EXPECT_EQ(v.colour, kRed);
+        EXPECT_TRUE(v.lines[0].startsWith(sentence)) << v.lines[0].toStdString();
+        EXPECT_TRUE(v.lines[1].isEmpty());
+        EXPECT_EQ(v.lines[2], errors[n - 1].text().section(u'\n', 0, 0));
+    }
 }
 
 TEST_F(MainWindowTest, TestingProceduresShowsProgressAndASummary) {

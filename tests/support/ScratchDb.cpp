@@ -25,6 +25,14 @@ QString TestServer::password() {
     return env("WG_FB_PASSWORD", "tollbrick");
 }
 
+void CreateAdministratorRole(fb::Attachment& a) {
+    for (const char* sql : {"create role ADMINISTRATOR", "grant ADMINISTRATOR to SYSDBA"}) {
+        fb::Transaction tr(a);
+        fb::executeImmediate(a, tr, QString::fromLatin1(sql));
+        tr.commit();
+    }
+}
+
 ScratchDb::ScratchDb(const QString& tag) {
     file_ = TestServer::dataDir() + '/' + tag + '_' + QUuid::createUuid().toString(QUuid::Id128).left(16) +
             QStringLiteral(".fdb");
@@ -33,12 +41,7 @@ ScratchDb::ScratchDb(const QString& tag) {
         fb::ConnectOptions o = options();
         o.role.clear();
         fb::Attachment a = fb::Attachment::create(o);
-        fb::Transaction tr(a);
-        fb::executeImmediate(a, tr, QStringLiteral("create role ADMINISTRATOR"));
-        tr.commit();
-        fb::Transaction tr2(a);
-        fb::executeImmediate(a, tr2, QStringLiteral("grant ADMINISTRATOR to SYSDBA"));
-        tr2.commit();
+        CreateAdministratorRole(a);
     } catch (const fb::Error& e) {
         ADD_FAILURE() << "Cannot create a scratch database on the test server "
                       << TestServer::host().toStdString()

@@ -17,6 +17,9 @@ struct TestServer {
     static QString user() { return QStringLiteral("SYSDBA"); }
 };
 
+// Creates the role ADMINISTRATOR and grants it to SYSDBA (each in its own transaction).
+void CreateAdministratorRole(fb::Attachment& a);
+
 // A database created on the test server (dialect 3, WIN1250, role ADMINISTRATOR), dropped
 // when the object goes. Creation failure is a test failure with the reason.
 class ScratchDb {

@@ -1,9 +1,9 @@
 // wagorinal-admin create-trade-db as a plant's IT runs it.
+#include "support/Hostile.h"
 #include "support/TradeDb.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 
 #ifdef WG_ADMIN_EXE
 
@@ -11,22 +11,9 @@ using namespace wg;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
-
-Outcome admin(const QStringList& args, const QString& password) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("ISC_PASSWORD"));
-    if (!password.isNull()) env.insert(QStringLiteral("ISC_PASSWORD"), password);
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(WG_ADMIN_EXE), QStringList{QStringLiteral("create-trade-db")} + args);
-    p.waitForFinished(300000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+test::ToolRun admin(const QStringList& args, const QString& password) {
+    return test::RunTool(QStringLiteral(WG_ADMIN_EXE), QStringList{QStringLiteral("create-trade-db")} + args,
+                         password);
 }
 
 TEST(TradeCommand, CreatesTheDatabaseFileThenTheObjectsAndTheDemo) {
@@ -36,7 +23,7 @@ TEST(TradeCommand, CreatesTheDatabaseFileThenTheObjectsAndTheDemo) {
     const QString pw = test::TestServer::password();
 
     // Usage errors change nothing: no password, a password on the command line, a bad year.
-    Outcome r = admin({QStringLiteral("--database"), path}, QString());
+    test::ToolRun r = admin({QStringLiteral("--database"), path}, QString());
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("ISC_PASSWORD")));
     r = admin({QStringLiteral("--database"), path, QStringLiteral("--password"), pw}, pw);

@@ -20,9 +20,13 @@ QString option(const QStringList& args, const QString& name, const QString& def 
 bool flag(const QStringList& args, const QString& name);
 
 // Connects the program's data module the way the terminal does: "--dir PROGRAM_FOLDER" reads the
-// folder's configuration files; otherwise "--database HOST:PATH" and "--user USER" (default
+// folder's configuration files; otherwise "--database SERWER:PLIK" and "--user USER" (default
 // SYSDBA) with the password from the environment variable ISC_PASSWORD, never from the command
 // line. Prints what is wrong and returns false when it cannot connect. (DbCommands.cpp)
 bool connectDatabase(const QStringList& args, const QString& command);
+// The server's check of user and password alone (the terminal's first step of the login), for a
+// command that may create the database: false, with what is wrong printed, when refused.
+bool checkLogin(const QString& command, const QString& database, const QString& user,
+                const QString& password);
 
 } // namespace wg::admin

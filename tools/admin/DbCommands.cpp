@@ -35,7 +35,7 @@ bool connectDatabase(const QStringList& args, const QString& command) {
         const QString database = option(args, QStringLiteral("--database"));
         const QString user = option(args, QStringLiteral("--user"), QStringLiteral("SYSDBA"));
         if (database.isEmpty()) {
-            err(command + QStringLiteral(": podaj --dir FOLDER_PROGRAMU albo --database HOST:PLIK"));
+            err(command + QStringLiteral(": podaj --dir FOLDER_PROGRAMU albo --database SERWER:PLIK"));
             return false;
         }
         if (!QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$")).match(user).hasMatch()) {
@@ -50,17 +50,32 @@ bool connectDatabase(const QStringList& args, const QString& command) {
         s.DbPath = database;
         s.DbUser = user.toUpper();
         s.DbPass = password;
+        s.ConfigProblem.clear();
     }
-    fb::ConnectOptions o;
-    o.path = s.DbPath;
-    o.user = s.DbUser;
-    o.password = s.DbPass;
-    if (!dm().connectWith(o)) {
-        err(command + QStringLiteral(": nie można połączyć z bazą ") + s.DbPath + QStringLiteral(": ") +
-            dm().LastError);
+    // The terminal's login: the configuration, the server's check of user and password, then the
+    // connection; its messages go to standard error.
+    setDbMessageSink([command](const QString& m) {
+        err(command + QStringLiteral(": ") + QString(m).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    });
+    if (!dm().BazaConnect()) {
+        err(command + QStringLiteral(": nie można połączyć z bazą ") + s.DbPath);
         return false;
     }
     return true;
+}
+
+bool checkLogin(const QString& command, const QString& database, const QString& user,
+                const QString& password) {
+    State& s = st();
+    s.DbPath = database;
+    s.DbUser = user;
+    s.DbPass = password;
+    setDbMessageSink([command](const QString& m) { err(command + QStringLiteral(": ") + m); });
+    if (const QString problem = Tdm::pathProblem(database); !problem.isEmpty()) {
+        err(command + QStringLiteral(": ") + problem);
+        return false;
+    }
+    return dm().TestSeSeUser(user, password);
 }
 
 namespace {
@@ -109,11 +124,11 @@ int run(const QStringList& args, bool dryRun) {
 
 const AdminCommand
     refresh("refresh",
-            "refresh (--dir FOLDER | --database HOST:PLIK [--user U]) [--year RRRR] [--verbose]  "
+            "refresh (--dir FOLDER | --database SERWER:PLIK [--user U]) [--year RRRR] [--verbose]  "
             "odświeża bazę (hasło w ISC_PASSWORD); kod 0 gdy bez problemów",
             [](const QStringList& a) { return run(a, false); });
 const AdminCommand check("check",
-                         "check (--dir FOLDER | --database HOST:PLIK [--user U]) [--year RRRR]  "
+                         "check (--dir FOLDER | --database SERWER:PLIK [--user U]) [--year RRRR]  "
                          "pokazuje, co zmieniłoby odświeżanie; kod 0 aktualna, 3 są zmiany, 1 problemy",
                          [](const QStringList& a) { return run(a, true); });
 

@@ -1,7 +1,7 @@
 // wagorinal-admin scale: checks a scale link by hand or from a script.
 //   scale --device PATH --protocol N [--baud B] [--delay MS] [--s20] [--stability] [--count N]
 //         [--trace] read|watch|tare|zero
-// Prints each reading as "weight=<kg> stable=<0|1>"; "no reading" when no frame came.
+// Prints each reading as "weight=<kg> stable=<0|1>"; "brak odczytu" when no frame came.
 #include "AdminCommand.h"
 
 #include "core/State.h"
@@ -19,8 +19,8 @@ void onInterrupt(int) {
 }
 
 QString describe(const scale::Reading& r) {
-    if (r.portError) return QStringLiteral("port error %1: %2").arg(r.error.code).arg(r.error.text);
-    if (!r.complete) return QStringLiteral("no reading");
+    if (r.portError) return QStringLiteral("błąd portu %1: %2").arg(r.error.code).arg(r.error.text);
+    if (!r.complete) return QStringLiteral("brak odczytu");
     return QStringLiteral("weight=%1 stable=%2").arg(r.weight, 0, 'f', 3).arg(r.stable ? 1 : 0);
 }
 
@@ -33,7 +33,7 @@ int run(const QStringList& args) {
     if (s.device.isEmpty() || !ok || s.protocol < 1 || s.protocol > 9 ||
         !QStringList{"read", "watch", "tare", "zero"}.contains(action)) {
         err(QStringLiteral(
-            "usage: wagorinal-admin scale --device PATH --protocol 1..9 [--baud B] [--delay MS] "
+            "użycie: wagorinal-admin scale --device PORT --protocol 1..9 [--baud B] [--delay MS] "
             "[--s20] [--stability] [--count N] [--trace] read|watch|tare|zero"));
         return 2;
     }
@@ -79,7 +79,9 @@ int run(const QStringList& args) {
 }
 
 const AdminCommand
-    command("scale", "scale --device PATH --protocol N [--baud B] read|watch|tare|zero   check a scale link",
+    command("scale",
+            "scale --device PORT --protocol N [--baud B] read|watch|tare|zero  sprawdza łącze wagi: odczyt "
+            "(weight=KG stable=0|1), odczyty ciągłe, tarowanie, zerowanie",
             run);
 
 } // namespace

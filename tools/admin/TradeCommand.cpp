@@ -17,7 +17,7 @@ int createTradeDb(const QStringList& args) {
     const QString database = option(args, QStringLiteral("--database"));
     const QString user = option(args, QStringLiteral("--user"), QStringLiteral("SYSDBA"));
     if (database.isEmpty()) {
-        err(QStringLiteral("create-trade-db: brak --database HOST:PLIK"));
+        err(QStringLiteral("create-trade-db: brak --database SERWER:PLIK"));
         return 2;
     }
     if (!QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$")).match(user).hasMatch()) {
@@ -57,6 +57,8 @@ int createTradeDb(const QStringList& args) {
             return 2;
         }
     }
+
+    if (!checkLogin(QStringLiteral("create-trade-db"), database, user.toUpper(), password)) return 1;
 
     fb::ConnectOptions o;
     o.path = database;
@@ -116,11 +118,12 @@ int createTradeDb(const QStringList& args) {
     return 0;
 }
 
-const AdminCommand kCreateTradeDb("create-trade-db",
-                                  "create-trade-db --database HOST:PLIK [--user U] [--year R] [--refreshed] "
-                                  "[--demo [--size N] [--date dd.MM.rrrr]]"
-                                  "  (hasło: ISC_PASSWORD)",
-                                  createTradeDb);
+const AdminCommand
+    kCreateTradeDb("create-trade-db",
+                   "create-trade-db --database SERWER:PLIK [--user U] [--year R] [--refreshed] "
+                   "[--demo [--size N] [--date dd.MM.rrrr]]"
+                   "  (hasło: ISC_PASSWORD)",
+                   createTradeDb);
 
 } // namespace
 

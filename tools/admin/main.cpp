@@ -1,6 +1,8 @@
 // wagorinal-admin: the terminal's functions for a plant's IT and for scripts.
 #include "AdminCommand.h"
 
+#include "core/Log.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <map>
@@ -45,8 +47,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     using namespace wg::admin;
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args[0] == QLatin1String("help") || args[0] == QLatin1String("--help")) {
-        out(QStringLiteral("usage: wagorinal-admin COMMAND [options]"));
+    if (args.isEmpty() || args[0] == QLatin1String("help") || args[0] == QLatin1String("--help") ||
+        args[0] == QLatin1String("-h")) {
+        out(QStringLiteral("użycie: wagorinal-admin POLECENIE [opcje]"));
         for (const auto& [name, e] : registry())
             out(QStringLiteral("  ") + e.usage);
         return args.isEmpty() ? 2 : 0;
@@ -54,8 +57,10 @@ int main(int argc, char** argv) {
     const QString name = args.takeFirst();
     const auto it = registry().find(name);
     if (it == registry().end()) {
-        err(QStringLiteral("wagorinal-admin: unknown command %1 (see wagorinal-admin help)").arg(name));
+        err(QStringLiteral("wagorinal-admin: nieznane polecenie %1 (zob. wagorinal-admin help)").arg(name));
         return 2;
     }
+    // Without a program folder there is no local log file: its lines go to standard error.
+    wg::setLogEcho([](const QString& line) { err(QStringLiteral("log: ") + line); });
     return it->second.run(args);
 }

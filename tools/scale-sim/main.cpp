@@ -22,15 +22,46 @@ QString opt(const QStringList& a, const char* name, const QString& def = {}) {
     const qsizetype i = a.indexOf(QLatin1String(name));
     return (i >= 0 && i + 1 < a.size()) ? a[i + 1] : def;
 }
+
+const char* const kUsage =
+    "użycie: scale-sim --protocol 1..9 [--baud B] [--s20] [--weight KG] [--control PLIK] [--period MS]\n"
+    "Miernik wagi na pseudoterminalu: wypisuje ścieżkę urządzenia i odpowiada jak miernik danego\n"
+    "protokołu. Polecenia ze standardowego wejścia i z pliku --control (czytanego po każdej zmianie):\n"
+    "  w 12.5                          ciężar\n"
+    "  s 0 | s 1                       ciężar niestabilny / stabilny\n"
+    "  u kg                            jednostka\n"
+    "  f none|partial|garbage|silence  usterki\n"
+    "  drop                            odłączenie kabla\n"
+    "  quit                            koniec\n";
+
+// Options with a value, and switches; anything else is a mistake that must not start a simulator.
+bool knownArguments(const QStringList& a) {
+    static const QStringList withValue = {"--protocol", "--baud", "--weight", "--control", "--period"};
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (withValue.contains(a[i]) && i + 1 < a.size())
+            ++i;
+        else if (a[i] != QLatin1String("--s20"))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!knownArguments(args)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     const int protocol = opt(args, "--protocol", QStringLiteral("1")).toInt();
     if (protocol < 1 || protocol > 9) {
-        std::fprintf(stderr, "scale-sim: --protocol must be 1..9\n");
+        std::fprintf(stderr, "scale-sim: --protocol musi być liczbą 1..9\n");
         return 2;
     }
     PtySim sim(protocol, opt(args, "--baud", QStringLiteral("9600")).toInt(),
@@ -58,7 +89,7 @@ int main(int argc, char** argv) {
                     for (const QByteArray& l : f.readAll().split('\n')) {
                         if (l.trimmed() == "quit") return 0;
                         if (!wg::sim::ApplyControl(sim, QString::fromLatin1(l)))
-                            std::fprintf(stderr, "scale-sim: unknown command: %s\n", l.constData());
+                            std::fprintf(stderr, "scale-sim: nieznane polecenie: %s\n", l.constData());
                     }
                 }
             }
@@ -80,7 +111,7 @@ int main(int argc, char** argv) {
             const QString cmd = QString::fromLocal8Bit(line.substr(0, nl)).trimmed();
             if (cmd == QLatin1String("quit")) return 0;
             if (!wg::sim::ApplyControl(sim, cmd))
-                std::fprintf(stderr, "scale-sim: unknown command: %s\n", cmd.toLocal8Bit().constData());
+                std::fprintf(stderr, "scale-sim: nieznane polecenie: %s\n", cmd.toLocal8Bit().constData());
         }
     }
 }
