@@ -1,8 +1,8 @@
 // wagorinal-admin update-*: the maker's signing key and the signatures of published files.
-//   update-keygen --private FILE            makes a key pair: FILE (private, PEM, mode 600) and
-//                                           FILE.pub; prints the line for [Update] PublicKey=
-//   update-sign --private FILE ARCHIVE      writes ARCHIVE.sig beside the archive
-//   update-verify --public BASE64 ARCHIVE   checks ARCHIVE against ARCHIVE.sig (exit 0 when good)
+//   update-keygen --private PLIK            makes a key pair: PLIK (private, PEM, mode 600) and
+//                                           PLIK.pub; prints the line for [Update] PublicKey=
+//   update-sign --private PLIK ARCHIWUM     writes ARCHIWUM.sig beside the archive
+//   update-verify --public BASE64 ARCHIWUM  checks ARCHIWUM against ARCHIWUM.sig (exit 0 when good)
 #include "AdminCommand.h"
 
 #include "shell/update/Signature.h"
@@ -36,11 +36,11 @@ bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions 
 int keygen(const QStringList& args) {
     const QString path = option(args, QStringLiteral("--private"));
     if (path.isEmpty()) {
-        err(QStringLiteral("usage: wagorinal-admin update-keygen --private FILE"));
+        err(QStringLiteral("użycie: wagorinal-admin update-keygen --private PLIK"));
         return 2;
     }
     if (QFile::exists(path)) {
-        err(path + QStringLiteral(": exists; a signing key is never overwritten"));
+        err(path + QStringLiteral(": istnieje; klucza podpisu nigdy się nie nadpisuje"));
         return 1;
     }
     QString error;
@@ -62,7 +62,7 @@ int sign(const QStringList& args) {
     const QString key = option(args, QStringLiteral("--private"));
     const QString archive = args.isEmpty() ? QString() : args.last();
     if (key.isEmpty() || archive.isEmpty() || archive == key) {
-        err(QStringLiteral("usage: wagorinal-admin update-sign --private FILE ARCHIVE"));
+        err(QStringLiteral("użycie: wagorinal-admin update-sign --private PLIK ARCHIWUM"));
         return 2;
     }
     QByteArray pem, bytes;
@@ -85,23 +85,31 @@ int verify(const QStringList& args) {
     const auto key = sig::ParsePublicKey(option(args, QStringLiteral("--public")));
     const QString archive = args.isEmpty() ? QString() : args.last();
     if (!key || archive.isEmpty()) {
-        err(QStringLiteral("usage: wagorinal-admin update-verify --public BASE64 ARCHIVE"));
+        err(QStringLiteral("użycie: wagorinal-admin update-verify --public BASE64 ARCHIWUM"));
         return 2;
     }
     QByteArray bytes, sigText;
     if (!readFile(archive, &bytes) || !readFile(archive + QStringLiteral(".sig"), &sigText)) return 1;
     const auto signature = sig::ParseSignatureFile(sigText);
     if (signature && sig::Verify(*key, bytes, *signature)) {
-        out(QStringLiteral("good signature: ") + archive);
+        out(QStringLiteral("podpis poprawny: ") + archive);
         return 0;
     }
-    err(QStringLiteral("BAD signature: ") + archive);
+    err(QStringLiteral("podpis NIEPOPRAWNY: ") + archive);
     return 1;
 }
 
-const AdminCommand keygenCommand("update-keygen", "update-keygen --private FILE", keygen);
-const AdminCommand signCommand("update-sign", "update-sign --private FILE ARCHIVE", sign);
-const AdminCommand verifyCommand("update-verify", "update-verify --public BASE64 ARCHIVE", verify);
+const AdminCommand keygenCommand("update-keygen",
+                                 "update-keygen --private PLIK  tworzy parę kluczy podpisu aktualizacji "
+                                 "(PLIK prywatny, PLIK.pub publiczny)",
+                                 keygen);
+const AdminCommand signCommand("update-sign",
+                               "update-sign --private PLIK ARCHIWUM  podpisuje archiwum (ARCHIWUM.sig)",
+                               sign);
+const AdminCommand verifyCommand("update-verify",
+                                 "update-verify --public BASE64 ARCHIWUM  sprawdza podpis archiwum "
+                                 "(kod 0 gdy poprawny)",
+                                 verify);
 
 } // namespace
 
