@@ -1,12 +1,13 @@
 // The windows of this build: each station kind's window and the main window's other windows.
 // A station folder's window library adds its registration here, e.g.
-//   registerStationWindow(1, [](QWidget* parent) { return new TurnoverWindow(parent); });
+//   registerStationWindow(1, [](StationSession& s, QWidget* parent) { return new TurnoverWindow(s, parent);
+//   });
 // Kind 12 (container verification) has no window.
 #include "app/Stations.h"
 
 #include "shell/ui/StationWindows.h"
 
-#include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "labels/ui/DefinitionsWindow.h"
 #include "labels/ui/LabelPreview.h"
@@ -15,9 +16,10 @@
 namespace wg {
 
 void registerWindows() {
-    registerStationWindow(1, [](QWidget* parent) { return new TurnoverWindow(dm(), parent); });
-    registerShellWindow(kLabelsWindow, [](QWidget* parent) {
-        return new labels::DefinitionsWindow(dm(), st().DataDok, parent);
+    registerStationWindow(1,
+                          [](StationSession& s, QWidget* parent) { return new TurnoverWindow(s, parent); });
+    registerShellWindow(kLabelsWindow, [](StationContext& choice, QWidget* parent) {
+        return new labels::DefinitionsWindow(dm(), choice.DataDok, parent);
     });
     labels::installLabelPreview();
 }

@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "core/Notice.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "shell/StationScale.h"
 #include "shell/ui/Application.h"
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
     MainWindow mw;
     InstallTermination([&mw](int sig) {
         WriteLog(QStringLiteral("Koniec programu: sygnał ") + QLatin1String(SignalName(sig)));
-        st().StopRequested = true;
-        // The loops end first, so that nothing on the way out waits for an operator.
+        // The open station's loop ends first, so that nothing on the way out waits for an operator.
+        if (StationContext* open = mw.control().openStationContext()) open->StopRequested = true;
         QCoreApplication::exit(0);
         mw.close();
     });

@@ -35,7 +35,7 @@ QString part(const QString& code, int p, int k) {
 }
 
 const BarcodeLayout& layoutFor(const QString& code) {
-    return IsCode29(code) ? st().par.BC29 : st().par.BC;
+    return IsCode29(code) ? st().plant.BC29 : st().plant.BC;
 }
 
 QString two(int n) {
@@ -78,7 +78,7 @@ BarcodeSymbology BarcodeKind(int type) {
 }
 
 bool IsCode29(const QString& code) {
-    return st().par.BB29 && code.startsWith(QStringLiteral("29"));
+    return st().plant.BB29 && code.startsWith(QStringLiteral("29"));
 }
 
 QString BarcodeCode(const QString& code) {
@@ -94,7 +94,7 @@ double BarcodeWeight(const QString& code) {
 
 QString BarcodeBatch(const QString& code) {
     if (IsCode29(code)) return {};
-    const BarcodeLayout& l = st().par.BC;
+    const BarcodeLayout& l = st().plant.BC;
     if (l.PP == 0 || l.PK == 0) return {};
     return part(code, l.PP, l.PK);
 }
@@ -106,7 +106,7 @@ bool BarcodeValid(const QString& code) {
 }
 
 WeightFormat BarcodeFormat() {
-    const int mp = st().par.BC.MP;
+    const int mp = st().plant.BC.MP;
     WeightFormat f;
     if (mp <= 1) return f;
     f.divisor = std::pow(10.0, mp);

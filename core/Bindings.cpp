@@ -4,6 +4,7 @@
 #include "core/Numbers.h"
 #include "core/State.h"
 #include "core/Station.h"
+#include "core/StationContext.h"
 #include "core/Text.h"
 
 namespace wg {
@@ -28,11 +29,10 @@ void ScreenBindings::clearEntries() {
     PickList = {};
 }
 
-bool Wpisz2RW() {
+bool Wpisz2RW(StationContext& stn) {
     SetTraceRoutine(QStringLiteral("Wpisz2RW"));
-    State& s = st();
-    const ScreenBindings& b = s.Bindings;
-    TRekWaga& r = s.RekWaga;
+    const ScreenBindings& b = stn.Bindings;
+    TRekWaga& r = stn.RekWaga;
     bool ok = true;
     if (b.Kod) {
         try {
@@ -54,27 +54,27 @@ bool Wpisz2RW() {
 }
 
 namespace {
-QString weightText(double x) {
-    return PadLeft(FormatWeight(x), 10, u' ');
+QString weightText(const StationContext& stn, double x) {
+    return PadLeft(FormatWeight(stn, x), 10, u' ');
 }
 } // namespace
 
-void NadwazkaExit() {
+void NadwazkaExit(StationContext& stn) {
     SetTraceRoutine(QStringLiteral("NadwazkaExit"));
-    const ScreenBindings& b = st().Bindings;
+    const ScreenBindings& b = stn.Bindings;
     if (!b.Brutto || !b.Tara || !b.Netto) {
         ShowNotice(QStringLiteral("Nieustalone pBrutto lub pNetto dla NadwazkaExit"), kRed);
         return;
     }
-    const double gross = RoundWeight(StrToNum(b.Brutto->text(), 0));
-    const double tare = RoundWeight(StrToNum(b.Tara->text(), 0));
+    const double gross = RoundWeight(stn, StrToNum(b.Brutto->text(), 0));
+    const double tare = RoundWeight(stn, StrToNum(b.Tara->text(), 0));
     const double net = gross - tare;
-    b.Netto->setText(net > 0 ? weightText(net) : QString());
-    b.Brutto->setText(gross != 0 ? weightText(gross) : QString());
+    b.Netto->setText(net > 0 ? weightText(stn, net) : QString());
+    b.Brutto->setText(gross != 0 ? weightText(stn, gross) : QString());
 }
 
-void IncrementBeforeSlash() {
-    const FieldRef& f = st().Bindings.Nr_Tatu;
+void IncrementBeforeSlash(StationContext& stn) {
+    const FieldRef& f = stn.Bindings.Nr_Tatu;
     if (!f) return;
     const QString text = f->text();
     const qsizetype slash = text.indexOf(u'/');

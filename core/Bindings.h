@@ -11,6 +11,8 @@
 
 namespace wg {
 
+struct StationContext;
+
 class ScreenField {
 public:
     virtual ~ScreenField() = default;
@@ -59,12 +61,12 @@ struct ScreenBindings {
     void clearEntries();
 };
 
-// Copies the bound entry fields into the current weighing record. False (with a notice, the
-// record's customer code unchanged) when the customer code's leading part is not an integer.
-bool Wpisz2RW();
-// Recomputes the net weight from the bound gross and tare fields.
-void NadwazkaExit();
-// "12/5" in the tattoo-number field becomes "13/5".
-void IncrementBeforeSlash();
+// Copies the station's bound entry fields into its current weighing record. False (with a notice,
+// the record's customer code unchanged) when the customer code's leading part is not an integer.
+bool Wpisz2RW(StationContext& stn);
+// Recomputes the net weight from the station's bound gross and tare fields.
+void NadwazkaExit(StationContext& stn);
+// "12/5" in the station's tattoo-number field becomes "13/5".
+void IncrementBeforeSlash(StationContext& stn);
 
 } // namespace wg

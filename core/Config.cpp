@@ -143,9 +143,9 @@ void InitConfig(const ConfigOverrides& o) {
     State& s = st();
     // General parameters start with these values until they are read from the database.
     s.UpdateInfo.clear();
-    s.par.KierZakupu = QStringLiteral("999");
-    s.par.RejZakupu = 0;
-    s.par.mKrtSzukPocz = true;
+    s.plant.KierZakupu = QStringLiteral("999");
+    s.plant.RejZakupu = 0;
+    s.plant.mKrtSzukPocz = true;
 
     s.AppTitle = QStringLiteral("Wagorinal");
     s.VetNumber.clear();
@@ -183,8 +183,7 @@ void InitConfig(const ConfigOverrides& o) {
 
     s.TestMode = MarkerInExeDir(QStringLiteral("Test.dat"));
     s.BezTaro = MarkerInExeDir(QStringLiteral("BezTaro.dat"));
-    s.DataPracy = WorkingDateAtStart();
-    s.DataDok = s.DataPracy;
+    s.WorkDate = WorkingDateAtStart();
 }
 
 } // namespace wg

@@ -4,6 +4,7 @@
 #include "core/Cp1250.h"
 #include "core/Dates.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -61,9 +62,10 @@ void setLogEcho(std::function<void(const QString&)> e) {
     echo() = std::move(e);
 }
 
-bool WriteLog(const QString& text) {
+namespace {
+bool writeLine(const QString& station, const QString& text) {
     const State& s = st();
-    const QString line = QStringLiteral("GA[") + kVersion + QStringLiteral("] ") + s.Stnwsk + ' ' + s.DbUser +
+    const QString line = QStringLiteral("GA[") + kVersion + QStringLiteral("] ") + station + ' ' + s.DbUser +
                          ' ' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
                          QStringLiteral(": ") + text;
     const QByteArray bytes = toCp1250Lossy(line) + "\r\n";
@@ -84,32 +86,43 @@ bool WriteLog(const QString& text) {
     if (!ok) sink()(s.HistFile + QStringLiteral(": ") + error);
     return ok;
 }
+} // namespace
 
-void LogDocHeader() {
+bool WriteLog(const QString& text) {
+    return writeLine(st().LogStation, text);
+}
+
+bool WriteLog(const StationContext& stn, const QString& text) {
+    return writeLine(stn.Stnwsk, text);
+}
+
+void LogDocHeader(const StationContext& stn) {
     const State& s = st();
-    WriteLog(QStringLiteral(":"));
-    WriteLog(QStringLiteral(":  Uzytkownik: ") + s.DbUser + QStringLiteral(" magazyn: ") + s.par.MMAGAZYN);
-    if (s.TypStnwsk == 1 && !s.RekWaga.NUMFAK.isEmpty()) {
-        WriteLog(QStringLiteral(":  Numfak: ") + s.RekWaga.NUMFAK);
-        WriteLog(QStringLiteral(":  Data: ") + DateText(0, s.RekWaga.DATA));
-        WriteLog(QStringLiteral(":  Skad: ") + s.RekWaga.SKAD);
-        WriteLog(QStringLiteral(":  Dokad: ") + s.RekWaga.DOKAD);
+    const TRekWaga& rw = stn.RekWaga;
+    WriteLog(stn, QStringLiteral(":"));
+    WriteLog(stn,
+             QStringLiteral(":  Uzytkownik: ") + s.DbUser + QStringLiteral(" magazyn: ") + stn.par.MMAGAZYN);
+    if (stn.TypStnwsk == 1 && !rw.NUMFAK.isEmpty()) {
+        WriteLog(stn, QStringLiteral(":  Numfak: ") + rw.NUMFAK);
+        WriteLog(stn, QStringLiteral(":  Data: ") + DateText(0, rw.DATA));
+        WriteLog(stn, QStringLiteral(":  Skad: ") + rw.SKAD);
+        WriteLog(stn, QStringLiteral(":  Dokad: ") + rw.DOKAD);
     }
 }
 
-void LogStationSettings() {
-    const State& s = st();
-    const Params& p = s.par;
+void LogStationSettings(const StationContext& stn) {
+    const StationParams& p = stn.par;
     auto pick = [](bool on, const char16_t* yes, const char16_t* no) {
         return QString::fromUtf16(on ? yes : no);
     };
-    WriteLog(QStringLiteral("Wyd: Uzytkownik: ") + s.DbUser + QStringLiteral(" Magazyn: ") + p.MMAGAZYN);
-    WriteLog(QStringLiteral("Wyd: Program drukujący: ") + p.PRDRUK);
-    WriteLog(pick(p.WAGAZEROWANIEAUTO, u"Wyd: Automatyczne zerowanie wagi", u"Wyd: Ręczne zerowanie wagi"));
-    WriteLog(pick(p.WAGATAROWANIEAUTO, u"Wyd: Automatyczne tarowanie wagi", u"Wyd: Ręczne tarowanie wagi"));
-    WriteLog(pick(p.ZMIANAWIERSZA, u"Wyd: Automatyczna zmiana wiersza po zapisie",
-                  u"Wyd: Bez zmiany wiersza po zapisie"));
-    WriteLog(pick(p.ZAPISHIST, u"Wyd: Włączony zapis ważeń do logu", u"Wyd: Bez zapisu ważeń do logu"));
+    auto log = [&](const QString& t) { WriteLog(stn, t); };
+    log(QStringLiteral("Wyd: Uzytkownik: ") + st().DbUser + QStringLiteral(" Magazyn: ") + p.MMAGAZYN);
+    log(QStringLiteral("Wyd: Program drukujący: ") + p.PRDRUK);
+    log(pick(p.WAGAZEROWANIEAUTO, u"Wyd: Automatyczne zerowanie wagi", u"Wyd: Ręczne zerowanie wagi"));
+    log(pick(p.WAGATAROWANIEAUTO, u"Wyd: Automatyczne tarowanie wagi", u"Wyd: Ręczne tarowanie wagi"));
+    log(pick(p.ZMIANAWIERSZA, u"Wyd: Automatyczna zmiana wiersza po zapisie",
+             u"Wyd: Bez zmiany wiersza po zapisie"));
+    log(pick(p.ZAPISHIST, u"Wyd: Włączony zapis ważeń do logu", u"Wyd: Bez zapisu ważeń do logu"));
 }
 
 } // namespace wg

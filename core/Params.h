@@ -1,14 +1,14 @@
 #pragma once
-// Station and plant-wide parameters held in the working state (loaded per station and kind).
-// A plain aggregate: every member has its default, the value a station without a row gets.
+// Station parameters (rows of WR_PARAMS4 per station and kind, held by the station context) and
+// the plant-wide parameters (the parameter store, section "WRB", held by the working state).
+// Plain aggregates: every member has its default, the value a station or plant without a row gets.
 #include "core/Barcode.h"
 
 #include <QString>
 
 namespace wg {
 
-struct Params {
-    // Station parameters.
+struct StationParams {
     QString COMWAGA = QStringLiteral("1"); // serial port number of the scale
     QString COMWAGABD = QStringLiteral("9600");
     QString BPARITY = QStringLiteral("N");
@@ -44,8 +44,12 @@ struct Params {
     int COMAVT = 1, ACTIVEAVT1 = 0, ACTIVEAVT2 = 0, TIMEOUTAVT1 = 300, TIMEOUTAVT2 = 300, INTERVALAVT = 250;
     double TARAPOJAVT = 2.0, RZNCAVT = 0.1;
     int COMAVTF = 0, TIMEOUTAVTF = 0, ACTIVEAVTF = 0; // kept
+    // Derived at load: the weight display format.
+    QString WagaFormat = QStringLiteral("0.0");
+};
 
-    // Plant-wide parameters (start values until they are read from the database).
+struct PlantParams {
+    // Start values until they are read from the database.
     bool mKrtSzukPocz = true; // dictionary search from the beginning of names
     QString KierZakupu = QStringLiteral("999");
     int RejZakupu = 0;
@@ -64,8 +68,8 @@ struct Params {
     bool WritMagBuf = false, DfltTmpp = false;
     QString GrMWo, GrMWp, GrMDr, GrMWoTxt, GrMWpTxt, GrMDrTxt;
     // Derived at load: the container codes as quoted SQL literals joined with commas, the batch
-    // threshold (ZmStanPart + TBlokWydP) as a decimal text, the weight display format.
-    QString KodyPojemSql, PartiaProg = QStringLiteral("11"), WagaFormat = QStringLiteral("0.0");
+    // threshold (ZmStanPart + TBlokWydP) as a decimal text.
+    QString KodyPojemSql, PartiaProg = QStringLiteral("11");
 };
 
 } // namespace wg

@@ -1,14 +1,13 @@
 #pragma once
-// The working state: one object for the whole process, read and written by every subsystem.
-#include "core/Bindings.h"
+// The working state: what is one per process (folders, login, marker files, build switches,
+// plant-wide parameters, the trace). What belongs to a station at work (its key and kind, dates,
+// parameters, records, bindings and scale flags) is in its StationContext (StationContext.h).
 #include "core/IniFile.h"
 #include "core/Params.h"
-#include "core/Records.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 
 namespace wg {
 
@@ -35,14 +34,11 @@ struct State {
     // Default administrator password of the server, a setting (key "DefaultPass" of [Main]).
     QString DefaultPass = QStringLiteral("tollbrick");
 
-    // Current station and kind of work.
-    QString Stnwsk;
-    int TypStnwsk = -1;
-    QString RodzajPracy;
-    int ProtokWagi = 1;
-
-    QDate DataPracy, DataDok;
-    QString KartasCurrent;
+    // The working date set at start: today, or the date in "Data.dat". A station opens on it.
+    QDate WorkDate;
+    // The station key the local log's lines carry when no station writes them (the main window's
+    // choice).
+    QString LogStation;
 
     bool NetBook = false, TestMode = false, BezTaro = false, OldCopy = false;
     QString PlantName, PlantNameAddress, VetNumber;
@@ -58,20 +54,10 @@ struct State {
     int UpdateClient = 0; // [Update] Client of the configuration file
     QStringList UpdateInfo;
 
-    // Station and plant-wide parameters of the current station and kind.
-    Params par;
-
-    // The current weighing record and the browse copy (the row selected in a station's lists).
-    TRekWaga RekWaga, RekWagaB;
-    TRekPartia RekPartia;
-
-    // Controls of the open station window.
-    ScreenBindings Bindings;
+    // Plant-wide parameters.
+    PlantParams plant;
 
     TraceInfo Trace;
-
-    // Scale flags, shared with the reading loop's worker thread.
-    std::atomic<bool> BezWagi{false}, AktywnaWaga{false}, trybSkanowania{false}, StopRequested{false};
 };
 
 // The one working state of the process.

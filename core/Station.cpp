@@ -4,29 +4,30 @@
 #include "core/Literals.h"
 #include "core/Numbers.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "core/Text.h"
 
 #include <cmath>
 
 namespace wg {
 
-QString StationKey() {
-    return QStringLiteral("SW") + PadLeft(st().Stnwsk.mid(2, 2), 2, u'0');
+QString StationKey(const QString& stnwsk) {
+    return QStringLiteral("SW") + PadLeft(stnwsk.mid(2, 2), 2, u'0');
 }
 
-QString StationId() {
-    return st().Stnwsk;
+QString StationKey(const StationContext& stn) {
+    return StationKey(stn.Stnwsk);
 }
 
-QString StationWhere() {
-    return QStringLiteral("where stnwsk=") + Q(StationKey()) + QStringLiteral(" and typ=") +
-           IntLit(st().TypStnwsk);
+QString StationWhere(const StationContext& stn) {
+    return QStringLiteral("where stnwsk=") + Q(StationKey(stn)) + QStringLiteral(" and typ=") +
+           IntLit(stn.TypStnwsk);
 }
 
-QString StationInsertPrefix() {
+QString StationInsertPrefix(const StationContext& stn) {
     return QStringLiteral("update or insert into wr_params4 "
                           "(stnwsk,typ,pole,tp,pinteger,pfloat,pstring,pblob) values (") +
-           QC(StationKey()) + IntLitC(st().TypStnwsk);
+           QC(StationKey(stn)) + IntLitC(stn.TypStnwsk);
 }
 
 QStringList BuildStationKinds() {
@@ -70,42 +71,41 @@ QString TitleText(const TitleInputs& in) {
     return t;
 }
 
-TitleInputs TitleInputsFromState() {
-    const State& s = st();
+TitleInputs TitleInputsOf(const StationContext& stn) {
     TitleInputs in;
-    in.programName = s.ProgramName;
-    in.rodzajPracy = s.RodzajPracy;
-    in.stnwsk = s.Stnwsk;
-    in.protocol = s.ProtokWagi;
-    in.s20 = s.par.SHNLE_S20;
-    in.port = {s.par.COMWAGA, s.par.COMWAGABD, s.par.BDANE, s.par.BSTOP, s.par.BPARITY};
+    in.programName = st().ProgramName;
+    in.rodzajPracy = stn.RodzajPracy;
+    in.stnwsk = stn.Stnwsk;
+    in.protocol = stn.ProtokWagi;
+    in.s20 = stn.par.SHNLE_S20;
+    in.port = {stn.par.COMWAGA, stn.par.COMWAGABD, stn.par.BDANE, stn.par.BSTOP, stn.par.BPARITY};
     return in;
 }
 
-QString TitleText() {
-    return TitleText(TitleInputsFromState());
+QString TitleText(const StationContext& stn) {
+    return TitleText(TitleInputsOf(stn));
 }
 
 namespace {
-QString yearTable(const char* prefix, const QDate& date) {
-    const QDate d = IsDate0(date) ? st().DataDok : date;
+QString yearTable(const char* prefix, const StationContext& stn, const QDate& date) {
+    const QDate d = IsDate0(date) ? stn.DataDok : date;
     return QString::fromLatin1(prefix) + PadLeft(QString::number(d.isValid() ? d.year() : 1899), 4, u'0');
 }
 } // namespace
 
-QString KartasName(const QDate& date) {
-    return yearTable("Kartas", date);
+QString KartasName(const StationContext& stn, const QDate& date) {
+    return yearTable("Kartas", stn, date);
 }
-QString MagaName(const QDate& date) {
-    return yearTable("Maga", date);
+QString MagaName(const StationContext& stn, const QDate& date) {
+    return yearTable("Maga", stn, date);
 }
-QString KaMaName(const QDate& date) {
-    return yearTable("KaMa", date);
+QString KaMaName(const StationContext& stn, const QDate& date) {
+    return yearTable("KaMa", stn, date);
 }
 
 QString LikePattern(const QString& text) {
     QString pattern = text + u'%';
-    if (!st().par.mKrtSzukPocz) pattern = u'%' + pattern;
+    if (!st().plant.mKrtSzukPocz) pattern = u'%' + pattern;
     return QStringLiteral(" like ") + Q(pattern) + u' ';
 }
 
@@ -116,18 +116,18 @@ QString PlNumber(const QString& text) {
     return QStringLiteral("PL") + PadLeft(digits.left(12).trimmed(), 12, u'0');
 }
 
-double RoundWeight(double x) {
-    switch (st().par.NBROUND) {
+double RoundWeight(const StationContext& stn, double x) {
+    switch (stn.par.NBROUND) {
     case 1:
-        return RoundTo(st().par.NRND, x);
+        return RoundTo(stn.par.NRND, x);
     case 2:
-        return TruncWeight(x);
+        return TruncWeight(stn, x);
     default:
         return x;
     }
 }
 
-double TruncWeight(double x) {
+double TruncWeight(const StationContext& stn, double x) {
     QString s = FloatLit(x);
     if (s.contains(u'e')) {
         // The general form of a very small or very large number has an exponent: cut its plain form.
@@ -136,11 +136,11 @@ double TruncWeight(double x) {
     }
     const qsizetype point = s.indexOf(u'.');
     if (point < 0) return x;
-    return s.left(point + 1 + qMax(0, st().par.NRND)).toDouble();
+    return s.left(point + 1 + qMax(0, stn.par.NRND)).toDouble();
 }
 
-QString FormatWeight(double x) {
-    return FormatFixed(st().par.NRND, x);
+QString FormatWeight(const StationContext& stn, double x) {
+    return FormatFixed(stn.par.NRND, x);
 }
 
 } // namespace wg

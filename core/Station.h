@@ -1,18 +1,20 @@
 #pragma once
-// The current station: its key, kinds, window title, year tables and weight rounding.
+// A station: its key, kinds, window title, year tables and weight rounding.
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 namespace wg {
 
+struct StationContext;
+
 // "SW" + characters 3 and 4 of Stnwsk left-padded with "0" (SW1 -> SW01).
-QString StationKey();
-QString StationId();
+QString StationKey(const QString& stnwsk);
+QString StationKey(const StationContext& stn);
 // "where stnwsk='SW01' and typ=1"
-QString StationWhere();
+QString StationWhere(const StationContext& stn);
 // The start of a station parameter write, up to and including the kind and its comma.
-QString StationInsertPrefix();
+QString StationInsertPrefix(const StationContext& stn);
 
 // The entries of this build, in order.
 QStringList BuildStationKinds();
@@ -42,24 +44,25 @@ struct TitleInputs {
 };
 // The caption of the main window and of every station window.
 QString TitleText(const TitleInputs& in);
-// The same from the working state (program name, kind, station, protocol, port parameters).
-TitleInputs TitleInputsFromState();
-QString TitleText();
+// The same for a station (the program name, its kind, key, protocol and port parameters).
+TitleInputs TitleInputsOf(const StationContext& stn);
+QString TitleText(const StationContext& stn);
 
-// "Kartas"/"Maga"/"KaMa" + the four-digit year of the date; date 0 means DataDok.
-QString KartasName(const QDate& date = {});
-QString MagaName(const QDate& date = {});
-QString KaMaName(const QDate& date = {});
+// "Kartas"/"Maga"/"KaMa" + the four-digit year of the date; date 0 means the station's DataDok.
+QString KartasName(const StationContext& stn, const QDate& date = {});
+QString MagaName(const StationContext& stn, const QDate& date = {});
+QString KaMaName(const StationContext& stn, const QDate& date = {});
 
 // " like '<pattern>' " with pattern text + "%", and "%" in front unless mKrtSzukPocz is on.
 QString LikePattern(const QString& text);
 // "PL" + the first 12 decimal digits of the text, left-padded with "0" to 12.
 QString PlNumber(const QString& text);
 
-// NBROUND 1 rounds to NRND decimals, 2 truncates (TruncWeight), anything else leaves x.
-double RoundWeight(double x);
-double TruncWeight(double x);
+// NBROUND 1 rounds to NRND decimals, 2 truncates (TruncWeight), anything else leaves x (the
+// station's parameters).
+double RoundWeight(const StationContext& stn, double x);
+double TruncWeight(const StationContext& stn, double x);
 // The station's weight format: NRND decimals, "." as the point.
-QString FormatWeight(double x);
+QString FormatWeight(const StationContext& stn, double x);
 
 } // namespace wg

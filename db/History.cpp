@@ -3,6 +3,7 @@
 #include "core/Cp1250.h"
 #include "core/Literals.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 
 #include <QDateTime>
@@ -37,20 +38,23 @@ bool hasHistory(Tdm& db) {
     return true;
 }
 
-} // namespace
-
-bool WriteHist(Tdm& db, const QString& text) {
+bool write(Tdm& db, const QString& station, int kind, int protocol, const QString& text) {
     if (&db == &dm()) SetTraceRoutine(QStringLiteral("WriteHist"));
     if (!db.isConnected() || !hasHistory(db)) return false;
-    const State& s = st();
     return db.RunOptional(
         QStringLiteral("insert into WR_Hst (czas,operator,stnwsk,vrs,typ,protok_wagi,opis) values(") +
-        StampLitC(QDateTime::currentDateTime()) + QC(column(s.DbUser, 12)) + QC(column(s.Stnwsk, 12)) +
-        QC(column(kVersion, 20)) + IntLitC(s.TypStnwsk) + IntLitC(s.ProtokWagi) + Q(column(text)) + ')');
+        StampLitC(QDateTime::currentDateTime()) + QC(column(st().DbUser, 12)) + QC(column(station, 12)) +
+        QC(column(kVersion, 20)) + IntLitC(kind) + IntLitC(protocol) + Q(column(text)) + ')');
 }
 
-bool WriteHist(const QString& text) {
-    return WriteHist(dm(), text);
+} // namespace
+
+bool WriteHist(Tdm& db, const StationContext& stn, const QString& text) {
+    return write(db, stn.Stnwsk, stn.TypStnwsk, stn.ProtokWagi, text);
+}
+
+bool WriteHist(Tdm& db, const QString& text) {
+    return write(db, QString(), -1, 1, text);
 }
 
 } // namespace wg

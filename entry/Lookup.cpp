@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "core/State.h"
 #include "core/Station.h"
+#include "core/StationContext.h"
 #include "core/Text.h"
 #include "db/Query.h"
 #include "ops/Weighing.h"
@@ -66,12 +67,12 @@ QString SearchCondition(int tag, const QString& text, bool fromStart, const QStr
     return {};
 }
 
-LookupList::LookupList(Tdm& db) : db_(db) {}
+LookupList::LookupList(Tdm& db, StationContext& stn) : db_(db), stn_(stn) {}
 
 void LookupList::show() {
     search_.clear();
     if (target) search_ = target->text().toUpper(); // the search field is upper case
-    if (!search_.isEmpty()) condition = SearchCondition(tag, search_, st().par.mKrtSzukPocz, extraAsort);
+    if (!search_.isEmpty()) condition = SearchCondition(tag, search_, st().plant.mKrtSzukPocz, extraAsort);
     setUp();
     open();
     if (condition.isEmpty() && target && !target->text().isEmpty()) {
@@ -117,7 +118,7 @@ void LookupList::setUp() {
 void LookupList::setSearch(const QString& text) {
     search_ = text.toUpper();
     if (tag == kTagPartia) return;
-    condition = SearchCondition(tag, search_, st().par.mKrtSzukPocz, extraAsort);
+    condition = SearchCondition(tag, search_, st().plant.mKrtSzukPocz, extraAsort);
     open();
 }
 
@@ -143,13 +144,13 @@ void LookupList::open() {
 }
 
 void LookupList::openAsort() {
-    const QString year = QString::number(st().DataDok.year());
+    const QString year = QString::number(stn_.DataDok.year());
     const QString card = QStringLiteral("KARTAS") + year;
-    const int kind = st().TypStnwsk;
+    const int kind = stn_.TypStnwsk;
     QString where;
     if (kind != 1 && kind != 10) {
         where = QStringLiteral(" where asort in ( select asort from Kama") + year +
-                QStringLiteral(" where magazyn=") + Q(st().par.MMAGAZYN) + QStringLiteral(" ) ");
+                QStringLiteral(" where magazyn=") + Q(stn_.par.MMAGAZYN) + QStringLiteral(" ) ");
         if (!condition.isEmpty()) where += QStringLiteral(" and (") + condition + u')';
     } else if (!condition.isEmpty()) {
         where = QStringLiteral(" where ") + condition;
@@ -167,14 +168,15 @@ void LookupList::openAsort() {
 }
 
 void LookupList::openBatches() {
-    State& s = st();
-    TRekWaga& r = s.RekWaga;
-    const QString args = Q(r.ASORT) + u',' + Q(r.MAGWYD) + u',' + D(s.DataDok);
-    QString proc = Tdmu::partieProc(0);
+    const State& s = st();
+    const TRekWaga& r = stn_.RekWaga;
+    const QString args = Q(r.ASORT) + u',' + Q(r.MAGWYD) + u',' + D(stn_.DataDok);
+    Tdmu ops(db_, stn_);
+    QString proc = ops.partieProc(0);
     QString tail = QStringLiteral(") ");
-    if (s.BatchMode && Tdmu(db_, r).VPartie(r.MAGWYD) == 2) {
-        proc = Tdmu::partieProc(2);
-        tail = QStringLiteral(",9,") + s.par.PartiaProg + QStringLiteral(") ");
+    if (s.BatchMode && ops.VPartie(r.MAGWYD) == 2) {
+        proc = ops.partieProc(2);
+        tail = QStringLiteral(",9,") + s.plant.PartiaProg + QStringLiteral(") ");
     }
     sql_ = QStringLiteral("select * from ") + proc + u'(' + args + tail;
     // The batch procedures keep work rows in a table: they run in a transaction that may write.
@@ -222,7 +224,7 @@ QString LookupList::cell(int row, const QString& field) const {
     if (col < 0 || row < 0 || row >= rows_.recordCount()) return {};
     const QVariant v = rows_.rows().data[row][col];
     if (v.isNull()) return {};
-    if (field.compare(QLatin1String("STAN"), Qt::CaseInsensitive) == 0) return GetWaga(v.toDouble());
+    if (field.compare(QLatin1String("STAN"), Qt::CaseInsensitive) == 0) return GetWaga(stn_, v.toDouble());
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     return v.toString().trimmed();
 }

@@ -12,6 +12,7 @@
 namespace wg {
 
 class Tdm;
+struct StationContext;
 
 // Lookup tags of the entry fields.
 enum LookupTag {
@@ -36,9 +37,10 @@ struct LookupColumn {
 // pattern matches the beginning only (mKrtSzukPocz); `extraAsort` is added for assortments.
 QString SearchCondition(int tag, const QString& text, bool fromStart, const QString& extraAsort = {});
 
+// The list of one station (its document year, kind, warehouse and current record).
 class LookupList {
 public:
-    explicit LookupList(Tdm& db);
+    LookupList(Tdm& db, StationContext& stn);
 
     // ---- set by the calling window before show()
     int tag = 0;
@@ -88,6 +90,7 @@ private:
     void locate(const QString& field, const QString& value);
 
     Tdm& db_;
+    StationContext& stn_;
     QString search_, caption_, sql_, where_;
     QList<LookupColumn> columns_;
     DataSet rows_;

@@ -43,7 +43,8 @@ QStringList firmaLines(const QString& etFrma) {
 
 } // namespace
 
-LabelSettings labelSettingsFrom(const Params& par, int stationKind, const QString& workDir) {
+LabelSettings labelSettingsFrom(const StationParams& par, const PlantParams& plant, int stationKind,
+                                const QString& workDir) {
     LabelSettings s;
     s.stationKind = stationKind;
     s.printer = par.PRINTERETY;
@@ -52,16 +53,16 @@ LabelSettings labelSettingsFrom(const Params& par, int stationKind, const QStrin
     s.barcodeVertical = par.BARKODVERT;
     s.barcodeType = par.NBARKODTYP;
     s.paramEty = par.PARAMETY;
-    s.etFrma = par.EtFrma;
-    s.dfltTmpp = par.DfltTmpp;
-    s.grMWo = par.GrMWo;
-    s.grMWp = par.GrMWp;
-    s.grMDr = par.GrMDr;
-    s.grMWoTxt = par.GrMWoTxt;
-    s.grMWpTxt = par.GrMWpTxt;
-    s.grMDrTxt = par.GrMDrTxt;
+    s.etFrma = plant.EtFrma;
+    s.dfltTmpp = plant.DfltTmpp;
+    s.grMWo = plant.GrMWo;
+    s.grMWp = plant.GrMWp;
+    s.grMDr = plant.GrMDr;
+    s.grMWoTxt = plant.GrMWoTxt;
+    s.grMWpTxt = plant.GrMWpTxt;
+    s.grMDrTxt = plant.GrMDrTxt;
     s.weightDecimals = std::max(0, par.NRND);
-    s.containerCodesSql = par.KodyPojemSql;
+    s.containerCodesSql = plant.KodyPojemSql;
     s.plantName = kPlantName;
     s.plantNameAddress = kPlantNameAddress;
     s.vetNumber = kVetNumber;

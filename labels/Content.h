@@ -9,8 +9,9 @@
 #include <QStringList>
 
 namespace wg {
-struct Params;
-}
+struct PlantParams;
+struct StationParams;
+} // namespace wg
 
 namespace wg::labels {
 
@@ -37,7 +38,8 @@ struct LabelSettings {
 };
 
 // The settings from station and plant parameters, the plant's identity and the working folder.
-LabelSettings labelSettingsFrom(const Params& par, int stationKind, const QString& workDir);
+LabelSettings labelSettingsFrom(const StationParams& par, const PlantParams& plant, int stationKind,
+                                const QString& workDir);
 
 // PARAMETY: left and top margin (whole millimetres) and the barcode height (decimal comma
 // allowed). A text shorter than 3 characters gives `fallback` margins; a missing or unusable

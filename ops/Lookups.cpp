@@ -6,6 +6,7 @@
 #include "core/Literals.h"
 #include "core/Records.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "ops/Weighing.h"
 
@@ -14,7 +15,7 @@ namespace wg {
 QString SearchFilter(const QString& text) {
     const QString up = text.toUpper();
     return QStringLiteral(" Upper(nazwa) like ") +
-           Q((st().par.mKrtSzukPocz ? QString() : QStringLiteral("%")) + up + '%');
+           Q((st().plant.mKrtSzukPocz ? QString() : QStringLiteral("%")) + up + '%');
 }
 
 TREdit rEditIni(int code) {
@@ -58,7 +59,7 @@ QString NextEanAfter(const QString& maxEan, const QDate& date) {
 
 bool Tdmu::NazwaAsort(const QString& asort) {
     const DataSet ds = db_.Open(QStringLiteral("select k.nazwa,k.jm,k.grupa,k.mag,j.czy_kg from ") +
-                                QStringLiteral("KARTAS") + QString::number(st().DataDok.year()) +
+                                QStringLiteral("KARTAS") + QString::number(stn_.DataDok.year()) +
                                 QStringLiteral(" k left join jm j on j.kod=k.jm  where asort=") + Q(asort));
     if (ds.isEmpty()) {
         cur.nazwa.clear();
@@ -68,7 +69,7 @@ bool Tdmu::NazwaAsort(const QString& asort) {
     cur.jm = ds.str(QStringLiteral("JM")).toUpper();
     cur.grupa = ds.str(QStringLiteral("GRUPA"));
     cur.mag = ds.str(QStringLiteral("MAG")).trimmed();
-    if (cur.mag.isEmpty()) cur.mag = st().par.MMAGAZYN;
+    if (cur.mag.isEmpty()) cur.mag = stn_.par.MMAGAZYN;
     cur.czyKg = ds.integer(QStringLiteral("CZY_KG"), 0) == 1;
     cur.magPart = cur.mag;
     cur.vpartie = VPartie(cur.magPart);
@@ -83,7 +84,7 @@ int Tdmu::VPartie(const QString& mag) {
 }
 
 bool Tdmu::NazwaKier(const QString& code) {
-    if (code == st().par.KierZakupu) {
+    if (code == st().plant.KierZakupu) {
         cur.nazwa = QStringLiteral("ZAKUP");
         return true;
     }
@@ -120,7 +121,7 @@ QString Tdmu::NazwaObcyAs(int kod, const QString& asort) {
     if (!own.isEmpty()) return own;
     return db_.ReadString(QStringLiteral("NAZWA"), QStringLiteral("select nazwa from ") +
                                                        QStringLiteral("KARTAS") +
-                                                       QString::number(st().DataDok.year()) +
+                                                       QString::number(stn_.DataDok.year()) +
                                                        QStringLiteral(" where asort=") + Q(asort));
 }
 

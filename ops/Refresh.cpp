@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/History.h"
 #include "schema/Catalogue.h"
 
@@ -12,16 +13,14 @@ namespace {
 const QString kLockName = QStringLiteral("ODSWIEZANIE_BAZY");
 }
 
-Refresh::Refresh(Tdm& q) : q_(q), schema_(q, &schema::DajSkrypt) {
+Refresh::Refresh(Tdm& q, const StationContext* station)
+    : q_(q), station_(station),
+      year_(station && station->DataDok.isValid() ? station->DataDok.year() : QDate::currentDate().year()),
+      schema_(q, &schema::DajSkrypt) {
     schema_.onChange = [this](const QString& s) {
         if (change) change(s);
     };
     schema_.onError = [this](const QString& e) { problem(e); };
-}
-
-int Refresh::refreshYear() {
-    const QDate d = st().DataDok.isValid() ? st().DataDok : QDate::currentDate();
-    return d.year();
 }
 
 bool Refresh::isAdministrator() {
@@ -40,7 +39,11 @@ void Refresh::problem(const QString& text) {
 }
 
 void Refresh::hist(const QString& text) {
-    if (!dryRun()) WriteHist(text);
+    if (dryRun()) return;
+    if (station_)
+        WriteHist(q_, *station_, text);
+    else
+        WriteHist(q_, text);
 }
 
 bool Refresh::grant(const QString& table) {

@@ -15,9 +15,13 @@
 
 namespace wg {
 
+struct StationContext;
+
 class Refresh {
 public:
-    explicit Refresh(Tdm& q);
+    // `station`: the station whose key, kind and protocol the history rows carry and whose
+    // document year is the refresh year (the main window's choice); none for the tools.
+    explicit Refresh(Tdm& q, const StationContext* station = nullptr);
 
     std::function<void(const QString&)> progress; // one line per step
     std::function<void(const QString&)> change;   // one line per statement run (or planned)
@@ -33,10 +37,16 @@ public:
     // Checks the year's tables and creates (administrator) or checks (other users) its procedures.
     bool ProcRoczne(int year);
 
-    // The year of the document date (today when none is set).
-    static int refreshYear();
+    // The year whose procedures the full refresh makes: the station's document year, else this
+    // year, unless set.
+    int refreshYear() const { return year_; }
+    void setRefreshYear(int year) { year_ = year; }
     // Whether the connected user may replace procedures (the administrator).
     static bool isAdministrator();
+    // The station and kind of the last old station parameters migrated (the current station
+    // afterwards); empty when none were.
+    const QString& migratedStation() const { return migratedStation_; }
+    int migratedKind() const { return migratedKind_; }
 
     const QStringList& problems() const { return problems_; }
     const QStringList& changes() const { return schema_.changes(); }
@@ -62,6 +72,10 @@ private:
     void migrateParams();
 
     Tdm& q_;
+    const StationContext* station_;
+    int year_;
+    QString migratedStation_;
+    int migratedKind_ = -1;
     Schema schema_;
     QStringList problems_;
     QString trace_;

@@ -208,8 +208,8 @@ void Refresh::migrateParams() {
         if (!q_.EndSQLA(true))
             problem(QStringLiteral("Migracja parametrów stanowiska ") + station + QStringLiteral(": ") +
                     q_.LastError);
-        st().Stnwsk = station;
-        st().TypStnwsk = typ;
+        migratedStation_ = station;
+        migratedKind_ = typ;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "core/Literals.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
-#include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "warehouse/Movement.h"
 #include "warehouse/Numbering.h"
@@ -62,7 +62,7 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
         }
     }
     if (ok && o.newDocument) {
-        const QString number = DajNrDokum(db(), w, w.RDOK, w.MAGAZYN, st().DataDok);
+        const QString number = DajNrDokum(db(), w, w.RDOK, w.MAGAZYN, station().DataDok);
         if (number.isEmpty()) {
             ok = false;
             r.noPattern = !db().transactionFailed() && db().LastError.isEmpty();

@@ -3,6 +3,7 @@
 #include "core/Literals.h"
 #include "core/State.h"
 #include "core/Station.h"
+#include "core/StationContext.h"
 #include "db/Params.h"
 #include "db/Query.h"
 
@@ -15,9 +16,10 @@ bool tableExists(const QString& name) {
                      Q(name.toUpper()));
 }
 
-bool writeStn(const QString& key, const QString& tp, int i, double f, const QString& s) {
-    return dm().RunSQL(StationInsertPrefix() + QC(key.toUpper()) + QC(tp) + IntLitC(i) + FloatLitC(f) +
-                       QC(s) + Q(QString()) + ')');
+bool writeStn(Tdm& db, const StationContext& stn, const QString& key, const QString& tp, int i, double f,
+              const QString& s) {
+    return db.RunSQL(StationInsertPrefix(stn) + QC(key.toUpper()) + QC(tp) + IntLitC(i) + FloatLitC(f) +
+                     QC(s) + Q(QString()) + ')');
 }
 
 } // namespace
@@ -35,11 +37,11 @@ QString WeightDisplayFormat(int nrnd) {
     return QStringLiteral("0.") + QString(qMax(0, nrnd), '0');
 }
 
-void ClearZmienne() {
-    Params& p = st().par;
-    const Params d;
+void ClearZmienne(StationContext& stn) {
+    StationParams& p = stn.par;
+    const StationParams d;
     p.OPIS = d.OPIS;
-    st().ProtokWagi = 1;
+    stn.ProtokWagi = 1;
     p.COMWAGA = d.COMWAGA;
     p.COMWAGABD = d.COMWAGABD;
     p.BPARITY = d.BPARITY;
@@ -81,16 +83,16 @@ void ClearZmienne() {
     p.TARAPOJAVT = d.TARAPOJAVT;
     p.RZNCAVT = d.RZNCAVT;
     // MBLOKWYDP, BARKODVERT, PARAMETY, BCPRZP, BZWROTNICA and the second relay module are kept.
-    st().BezWagi = true;
+    stn.BezWagi = true;
 }
 
-void InitZmienne4() {
-    ClearZmienne();
-    State& s = st();
-    Params& p = s.par;
+void InitZmienne4(Tdm& db, StationContext& stn) {
+    ClearZmienne(stn);
+    StationContext& s = stn;
+    StationParams& p = s.par;
     bool bezWagi = s.BezWagi;
-    DataSet ds = dm().Open(QStringLiteral(" select * from wr_params4 ") + QStringLiteral("where stnwsk=") +
-                           Q(StationKey()) + QStringLiteral(" and typ=") + QString::number(s.TypStnwsk));
+    DataSet ds = db.Open(QStringLiteral(" select * from wr_params4 ") + QStringLiteral("where stnwsk=") +
+                         Q(StationKey(stn)) + QStringLiteral(" and typ=") + QString::number(s.TypStnwsk));
     for (ds.first(); !ds.eof(); ds.next()) {
         const QString pole = ds.str(QStringLiteral("POLE")).trimmed().toUpper();
         const int i = static_cast<int>(ds.integer(QStringLiteral("PINTEGER"), 0));
@@ -216,7 +218,7 @@ void InitZmienne4() {
 }
 
 void InitParamOg() {
-    Params& p = st().par;
+    PlantParams& p = st().plant;
     p.cenaewid = ReadParS(QStringLiteral("cenaewid"), QStringLiteral("CENA_1"));
     p.cKodPalety = ReadParS(QStringLiteral("cKodPalety"), QString());
     p.cKodyPojem = ReadParS(QStringLiteral("cKodyPojem"), QString());
@@ -255,25 +257,24 @@ void InitParamOg() {
     p.BC29.PP = p.BC29.PK = 0; // BC29 has no batch
 }
 
-void UstalParam() {
-    const State& s = st();
-    if (dm().Jest(QStringLiteral("select pole from wr_params4 where stnwsk=") + Q(StationKey()) +
-                  QStringLiteral(" and typ=") + QString::number(s.TypStnwsk)))
-        InitZmienne4();
+void UstalParam(Tdm& db, StationContext& stn) {
+    if (db.Jest(QStringLiteral("select pole from wr_params4 where stnwsk=") + Q(StationKey(stn)) +
+                QStringLiteral(" and typ=") + QString::number(stn.TypStnwsk)))
+        InitZmienne4(db, stn);
     else
-        ClearZmienne();
+        ClearZmienne(stn);
     InitParamOg();
-    st().par.WagaFormat = WeightDisplayFormat(st().par.NRND);
+    stn.par.WagaFormat = WeightDisplayFormat(stn.par.NRND);
 }
 
-void SaveParExit() {
-    const Params& p = st().par;
-    WriteStnParS(QStringLiteral("mMagazyn"), p.MMAGAZYN);
-    WriteStnParS(QStringLiteral("mskad"), p.MSKAD);
-    WriteStnParS(QStringLiteral("mdokad"), p.MDOKAD);
-    WriteStnParL(QStringLiteral("bezwagi"), st().BezWagi);
-    WriteStnParF(QStringLiteral("mc1pojem"), p.MC1POJEM);
-    WriteStnParF(QStringLiteral("mTara"), p.MTARA);
+void SaveParExit(Tdm& db, const StationContext& stn) {
+    const StationParams& p = stn.par;
+    WriteStnParS(db, stn, QStringLiteral("mMagazyn"), p.MMAGAZYN);
+    WriteStnParS(db, stn, QStringLiteral("mskad"), p.MSKAD);
+    WriteStnParS(db, stn, QStringLiteral("mdokad"), p.MDOKAD);
+    WriteStnParL(db, stn, QStringLiteral("bezwagi"), stn.BezWagi);
+    WriteStnParF(db, stn, QStringLiteral("mc1pojem"), p.MC1POJEM);
+    WriteStnParF(db, stn, QStringLiteral("mTara"), p.MTARA);
 }
 
 QStringList InitCmbStnwsk() {
@@ -301,23 +302,23 @@ QStringList InitRdzStnwsk(const QString& stationKey) {
     return out;
 }
 
-QString ReadStnParS(const QString& key) {
-    return dm().ReadString(QStringLiteral("PSTRING"), QStringLiteral("select pstring from wr_params4 ") +
-                                                          StationWhere() + QStringLiteral(" and pole=") +
-                                                          Q(key.toUpper()));
+QString ReadStnParS(Tdm& db, const StationContext& stn, const QString& key) {
+    return db.ReadString(QStringLiteral("PSTRING"), QStringLiteral("select pstring from wr_params4 ") +
+                                                        StationWhere(stn) + QStringLiteral(" and pole=") +
+                                                        Q(key.toUpper()));
 }
 
-bool WriteStnParS(const QString& key, const QString& value) {
-    return writeStn(key, QStringLiteral("S"), 0, 0, value);
+bool WriteStnParS(Tdm& db, const StationContext& stn, const QString& key, const QString& value) {
+    return writeStn(db, stn, key, QStringLiteral("S"), 0, 0, value);
 }
-bool WriteStnParI(const QString& key, int value) {
-    return writeStn(key, QStringLiteral("I"), value, 0, QString());
+bool WriteStnParI(Tdm& db, const StationContext& stn, const QString& key, int value) {
+    return writeStn(db, stn, key, QStringLiteral("I"), value, 0, QString());
 }
-bool WriteStnParF(const QString& key, double value) {
-    return writeStn(key, QStringLiteral("F"), 0, value, QString());
+bool WriteStnParF(Tdm& db, const StationContext& stn, const QString& key, double value) {
+    return writeStn(db, stn, key, QStringLiteral("F"), 0, value, QString());
 }
-bool WriteStnParL(const QString& key, bool value) {
-    return writeStn(key, QStringLiteral("L"), value ? 1 : 0, 0, QString());
+bool WriteStnParL(Tdm& db, const StationContext& stn, const QString& key, bool value) {
+    return writeStn(db, stn, key, QStringLiteral("L"), value ? 1 : 0, 0, QString());
 }
 
 } // namespace wg

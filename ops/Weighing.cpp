@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Records.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "warehouse/Movement.h"
 
@@ -14,14 +15,14 @@ namespace wg {
 
 // ------------------------------------------------------------------ record
 
-void InitRW(TRekWaga& rw, const QDate& date) {
+void InitRW(TRekWaga& rw, const QDate& date, const StationContext& stn) {
     rw = TRekWaga{};
     rw.DATA = date;
     rw.DATA_OBTE = QDate(); // date 0
     rw.TERMIN_P = date.addDays(10);
-    rw.MAGAZYN = st().par.MMAGAZYN;
+    rw.MAGAZYN = stn.par.MMAGAZYN;
     rw.OPERATOR = st().DbUser;
-    rw.STANOWISKO = st().Stnwsk;
+    rw.STANOWISKO = stn.Stnwsk;
     rw.NR_TERM = 0;
     rw.TYPM = 1;
 }
@@ -83,8 +84,8 @@ QString UsunSpacje(const QString& text) {
     return QString(text).replace(blanks, QStringLiteral(" "));
 }
 
-QString GetWaga(double x) {
-    return QString::number(x, 'f', qMax(1, st().par.NRND));
+QString GetWaga(const StationContext& stn, double x) {
+    return QString::number(x, 'f', qMax(1, stn.par.NRND));
 }
 QString GetWaga3(double x) {
     return QString::number(x, 'f', 3);
@@ -95,8 +96,8 @@ QString GetCena(double x) {
 QString GetSztM(double ilosc, int czyKg) {
     return czyKg == 0 ? QString::number(ilosc, 'f', 0) : QString();
 }
-QString GetWagaM(double x, int czyKg) {
-    return czyKg == 1 ? GetWaga(x) : QString();
+QString GetWagaM(const StationContext& stn, double x, int czyKg) {
+    return czyKg == 1 ? GetWaga(stn, x) : QString();
 }
 
 bool WeightField(const QString& fieldName) {
@@ -107,13 +108,10 @@ bool WeightField(const QString& fieldName) {
 
 // ------------------------------------------------------------------ Tdmu
 
-Tdmu::Tdmu(Tdm& db, TRekWaga& rw) : db_(db), rw_(rw), h_(std::make_unique<Tdmh>(db, rw)) {}
+Tdmu::Tdmu(Tdm& db, StationContext& stn) : Tdmu(db, stn, stn.RekWaga) {}
+Tdmu::Tdmu(Tdm& db, StationContext& stn, TRekWaga& rw)
+    : db_(db), stn_(stn), rw_(rw), h_(std::make_unique<Tdmh>(db, stn, rw)) {}
 Tdmu::~Tdmu() = default;
-
-Tdmu& Tdmu::main() {
-    static Tdmu m(dm(), st().RekWaga);
-    return m;
-}
 
 bool Tdmu::InitQRW(qint64 klucz) {
     const DataSet q = db_.Open(QStringLiteral("select * from WAZENIA where klucz=") + QString::number(klucz));
@@ -145,7 +143,7 @@ void Tdmu::UstalTypy(TRekWaga& r) {
         r.ROBR = 1;
         r.MAGAZYN = r.DOKAD;
         r.KIERUNEK = r.SKAD;
-        r.RDOK = r.KIERUNEK == st().par.KierZakupu ? QStringLiteral("PZ") : QStringLiteral("PW");
+        r.RDOK = r.KIERUNEK == st().plant.KierZakupu ? QStringLiteral("PZ") : QStringLiteral("PW");
     } else if (r.WSK_SKAD == r.WSK_DOKAD) {
         r.PRZESUN = true;
         r.ROBR = 2;
@@ -162,7 +160,7 @@ void Tdmu::UstalTypy(TRekWaga& r) {
 
 bool Tdmu::ZapisWazenia() {
     TRekWaga& r = rw_;
-    r.DATA_PART = DataPartii(r.PARTIA, st().DataDok);
+    r.DATA_PART = DataPartii(r.PARTIA, stn_.DataDok);
     const QString sql =
         QStringLiteral(
             "insert into wazenia (partia_we,data,kod,trasa,numfak,robr,skad,dokad,nr_paczki,nr_zlec,"

@@ -2,9 +2,9 @@
 // Recording weighings: the current weighing record, the document kind of a weighing, the WAZENIA
 // row, the internal turnover list, the warehouse movement and the order disposition.
 //
-// The operations work on one connection and one record, so several stations can run in one
-// process (each with its own `Tdm`); the station windows use `Tdmu::main()`, on the program's
-// connection and the current weighing record of the working state.
+// The operations work for one station (its context: key, kind, document date, parameters,
+// records) on one connection, so several stations can run in one process, each with its own
+// context and its own or a shared `Tdm`.
 #include <QDate>
 #include <QSet>
 #include <QString>
@@ -15,10 +15,12 @@ namespace wg {
 class Tdm;
 class Tdmh;
 class DataSet;
+struct StationContext;
 struct TRekWaga;
 
-// Resets the record to its defaults for a document date.
-void InitRW(TRekWaga& rw, const QDate& date);
+// Resets the record to its defaults for a document date and the station (its key, warehouse and
+// the operator).
+void InitRW(TRekWaga& rw, const QDate& date, const StationContext& stn);
 // Copies a WAZENIA row (the current row of `q`) into the record.
 void InitDRW(TRekWaga& rw, const DataSet& q);
 // DATA_PART of a weighing: 1 January of the year of `docDate` plus the number in the first three
@@ -27,11 +29,11 @@ QDate DataPartii(const QString& partia, const QDate& docDate);
 // Every run of blanks replaced by a single blank.
 QString UsunSpacje(const QString& text);
 // Grid formatting: the station's weight format ("0." and NRND zeros), three decimals, prices.
-QString GetWaga(double x);
+QString GetWaga(const StationContext& stn, double x);
 QString GetWaga3(double x);
 QString GetCena(double x);
 QString GetSztM(double ilosc, int czyKg);
-QString GetWagaM(double x, int czyKg);
+QString GetWagaM(const StationContext& stn, double x, int czyKg);
 // Whether a grid field takes the weight format (its upper-cased name holds KG, IL_ or ILOSC).
 bool WeightField(const QString& fieldName);
 
@@ -49,12 +51,14 @@ struct OpsCurrent {
     QString filter;         // search filter for the station's search window
 };
 
+// The shared weighing operations of one station on one connection.
 class Tdmu {
 public:
-    Tdmu(Tdm& db, TRekWaga& rw);
+    // On the station's current weighing record.
+    Tdmu(Tdm& db, StationContext& stn);
+    // On another record of the station (a reversal's own copy, a reader), the current one untouched.
+    Tdmu(Tdm& db, StationContext& stn, TRekWaga& rw);
     ~Tdmu();
-    // The program's connection and current weighing record.
-    static Tdmu& main();
 
     // Loads a stored weighing into the record; false when the row does not exist.
     bool InitQRW(qint64 klucz);
@@ -83,7 +87,7 @@ public:
     // Warehouse stock of ASORT left after issuing ILOSC.
     double UjemnyStan();
     // The batch procedure of the warehouse of mode `vpartie` for the document date's year.
-    static QString partieProc(int vpartie);
+    QString partieProc(int vpartie) const;
 
     // ---- dictionaries and lookups (Lookups.cpp)
     bool NazwaAsort(const QString& asort);
@@ -101,12 +105,14 @@ public:
     OpsCurrent cur;
 
     Tdm& db() { return db_; }
+    StationContext& station() { return stn_; }
     TRekWaga& rw() { return rw_; }
-    // The warehouse-document module on the same connection and record.
+    // The warehouse-document module on the same connection, station and record.
     Tdmh& dmh() { return *h_; }
 
 private:
     Tdm& db_;
+    StationContext& stn_;
     TRekWaga& rw_;
     std::unique_ptr<Tdmh> h_;
     QSet<QString> fazyKnown_; // combinations already stored (rows are never deleted)

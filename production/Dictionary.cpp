@@ -2,7 +2,7 @@
 
 #include "core/Literals.h"
 #include "core/Records.h"
-#include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "ops/Weighing.h"
 
@@ -19,8 +19,9 @@ bool StationDictionary::NazwaAsort(const QString& asort, AsortCard& c) {
 }
 
 bool StationDictionary::AsortExists(const QString& asort) {
-    return ops_.db().Jest(QStringLiteral("select asort from KARTAS") + QString::number(st().DataDok.year()) +
-                          QStringLiteral(" where asort=") + Q(asort));
+    return ops_.db().Jest(QStringLiteral("select asort from KARTAS") +
+                          QString::number(ops_.station().DataDok.year()) + QStringLiteral(" where asort=") +
+                          Q(asort));
 }
 
 bool StationDictionary::NazwaKier(const QString& code, QString& name) {

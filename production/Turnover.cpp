@@ -7,6 +7,7 @@
 #include "core/Numbers.h"
 #include "core/State.h"
 #include "core/Station.h"
+#include "core/StationContext.h"
 #include "core/Text.h"
 #include "db/Query.h"
 #include "ops/Save.h"
@@ -76,9 +77,9 @@ QString listKey(int tag) {
 }
 } // namespace
 
-TurnoverStation::TurnoverStation(Tdm& db, QObject* parent)
-    : QObject(parent), db_(db), ops_(std::make_unique<StationOps>(db, st().RekWaga)), dict_(*ops_),
-      lists_(db, st().RekWagaB) {
+TurnoverStation::TurnoverStation(Tdm& db, StationContext& stn, QObject* parent)
+    : QObject(parent), db_(db), stn_(stn), ops_(std::make_unique<StationOps>(db, stn)), dict_(*ops_),
+      lists_(db, stn) {
     for (auto* p : {&skad_,  &dokad_,  &kod_,     &nrZlec_, &ilePojem_, &ciezar1_, &tara_,
                     &asort_, &brutto_, &netto_,   &partia_, &partiaWe_, &dtObTe_,  &dtField_,
                     &nrDok_, &lbSkad_, &lbDokad_, &lbKod_,  &lbAsort_,  &btnWaga_})
@@ -159,9 +160,9 @@ void TurnoverStation::setProcessingDate(const QDate& d) {
 // ---------------------------------------------------------------- lifecycle
 
 void TurnoverStation::FormShow() {
-    State& s = st();
+    StationContext& s = stn_;
     SetTrace(QStringLiteral("TfmFzL"), QStringLiteral("FormShow"));
-    panels_.dateRed = s.ProgramName.contains(QLatin1String("OLD"), Qt::CaseInsensitive);
+    panels_.dateRed = st().ProgramName.contains(QLatin1String("OLD"), Qt::CaseInsensitive);
     purchase_ = false;
 
     // The shared routines work on these fields. The processing date is not the weighing's date:
@@ -185,9 +186,9 @@ void TurnoverStation::FormShow() {
     docOpen_ = false;
     dt_ = s.DataDok.isValid() ? s.DataDok : QDate::currentDate();
     dtField_->setDate(dt_);
-    InitRW(s.RekWaga, dt_);
-    if (s.par.MC1POJEM != 0) ciezar1_->setText(FormatWeight(s.par.MC1POJEM));
-    if (s.par.MTARA != 0) tara_->setText(FormatWeight(s.par.MTARA));
+    InitRW(s.RekWaga, dt_, s);
+    if (s.par.MC1POJEM != 0) ciezar1_->setText(FormatWeight(stn_, s.par.MC1POJEM));
+    if (s.par.MTARA != 0) tara_->setText(FormatWeight(stn_, s.par.MTARA));
 
     TRekWaga& rw = s.RekWaga;
     rw.SKAD = s.par.MSKAD;
@@ -196,7 +197,7 @@ void TurnoverStation::FormShow() {
     rw.DATA = dt_;
     rw.STANOWISKO = s.Stnwsk;
     rw.NR_TERM = 1;
-    rw.OPERATOR = s.DbUser;
+    rw.OPERATOR = st().DbUser;
     skad_->setText(rw.SKAD);
     dokad_->setText(rw.DOKAD);
     nrDok_->setText(rw.NUMFAK);
@@ -218,7 +219,7 @@ void TurnoverStation::FormShow() {
 
     listsStale_ = true;
     SetParamProd();
-    WriteLog(QStringLiteral("Obrót wewnętrzny: stanowisko ") + s.Stnwsk + QStringLiteral(" otwarte"));
+    WriteLog(stn_, QStringLiteral("Obrót wewnętrzny: stanowisko ") + s.Stnwsk + QStringLiteral(" otwarte"));
 
     if (skad_->text().isEmpty())
         moveTo(Fz::Skad);
@@ -230,7 +231,7 @@ void TurnoverStation::FormShow() {
 }
 
 void TurnoverStation::FormClose() {
-    State& s = st();
+    StationContext& s = stn_;
     closing_ = true;
     // The weight field and the reading button are no longer there for the reading loop.
     s.Bindings.Brutto.reset();
@@ -240,9 +241,9 @@ void TurnoverStation::FormClose() {
     s.par.MTARA = StrToNum(tara_->text(), 0);
     s.par.MSKAD = skad_->text();
     s.par.MDOKAD = dokad_->text();
-    SaveParExit();
+    SaveParExit(db_, stn_);
     s.Bindings.clearEntries();
-    WriteLog(QStringLiteral("Obrót wewnętrzny: stanowisko ") + s.Stnwsk + QStringLiteral(" zamknięte"));
+    WriteLog(stn_, QStringLiteral("Obrót wewnętrzny: stanowisko ") + s.Stnwsk + QStringLiteral(" zamknięte"));
 }
 
 void TurnoverStation::btnExitClick() {
@@ -266,7 +267,7 @@ void TurnoverStation::btnDtClick(int tag) {
 }
 
 void TurnoverStation::SetParamProd() {
-    State& s = st();
+    StationContext& s = stn_;
     s.RekWaga.SKAD = skad_->text();
     s.RekWaga.DOKAD = dokad_->text();
     if (!listsStale_) return;
@@ -274,7 +275,7 @@ void TurnoverStation::SetParamProd() {
     s.DataDok = dt_;
     lists_.OpenDokFz(dt_);
     s.RekWaga.DATA = s.DataDok;
-    s.KartasCurrent = KartasName(s.DataDok);
+    s.KartasCurrent = KartasName(stn_, s.DataDok);
     lbDz_ = u' ' + WeekdayName(0, dt_) + u' ';
 }
 
@@ -332,11 +333,11 @@ void TurnoverStation::lbeEnter(Fz f) {
     }
     const int tag = tagOf(f);
     tag_ = tag;
-    st().Bindings.PickList = {};
+    stn_.Bindings.PickList = {};
     if (IsListTag(tag)) {
-        st().Bindings.PickList.Title = listCaption(tag);
-        st().Bindings.PickList.KeyField = listKey(tag);
-        st().Bindings.PickList.Code = tag;
+        stn_.Bindings.PickList.Title = listCaption(tag);
+        stn_.Bindings.PickList.KeyField = listKey(tag);
+        stn_.Bindings.PickList.Code = tag;
     }
     if (tag == kTagSkad || tag == kTagDokad || tag == kTagKod || tag == kTagAsort) {
         current_ = f;
@@ -353,9 +354,9 @@ void TurnoverStation::lbeEnter(Fz f) {
 
 void TurnoverStation::lbeExit(Fz f) {
     if (closing_) return;
-    State& s = st();
+    StationContext& s = stn_;
     if (f == Fz::IlePojem || f == Fz::Ciezar1Pojem) UstalTare();
-    if (f == Fz::Tara && StrToNum(brutto_->text(), 0) > 0) NadwazkaExit();
+    if (f == Fz::Tara && StrToNum(brutto_->text(), 0) > 0) NadwazkaExit(stn_);
     const int tag = tagOf(f);
     if (tag == kTagSkad || tag == kTagDokad || tag == kTagKod) resolveName(f);
     if (f == Fz::Asort) {
@@ -429,13 +430,13 @@ bool TurnoverStation::key(int k, Qt::KeyboardModifiers mods) {
 
 bool TurnoverStation::editKey(int k) {
     const bool forward = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Down;
-    const TRekWaga& rw = st().RekWaga;
+    const TRekWaga& rw = stn_.RekWaga;
     if (forward) {
         switch (focus_) {
         case Fz::Skad:
             if (OpenKier(Fz::Skad)) {
-                st().RekWaga.SKAD = skad_->text();
-                if (skad_->text() == st().par.KierZakupu && st().par.RejZakupu == 0)
+                stn_.RekWaga.SKAD = skad_->text();
+                if (skad_->text() == st().plant.KierZakupu && st().plant.RejZakupu == 0)
                     ShowNotice(QStringLiteral("Nieustalony nr rejestru zakupu\r\nw parametrach ogólnych"),
                                kTeal);
                 moveTo(Fz::Dokad);
@@ -443,7 +444,7 @@ bool TurnoverStation::editKey(int k) {
             return true;
         case Fz::Dokad:
             if (OpenKier(Fz::Dokad)) {
-                st().RekWaga.DOKAD = dokad_->text();
+                stn_.RekWaga.DOKAD = dokad_->text();
                 if (!skad_->text().isEmpty())
                     moveTo(visibleEnabled(Fz::BtnNewDok) ? Fz::BtnNewDok : Fz::Skad);
             }
@@ -596,7 +597,7 @@ bool TurnoverStation::formKey(int k, Qt::KeyboardModifiers mods) {
 void TurnoverStation::showReading(const QString& t) {
     if (!panels_.scaleOn || closing_) return;
     brutto_->setText(t);
-    if (StrToNum(t, 0) > 0) NadwazkaExit();
+    if (StrToNum(t, 0) > 0) NadwazkaExit(stn_);
     emitChanged();
 }
 
@@ -632,8 +633,8 @@ void TurnoverStation::runList() {
     r.target = field(target);
     if (tag_ == kTagPartia) {
         // The batches of the assortment in the batch warehouse.
-        st().RekWaga.ASORT = asort_->text();
-        st().RekWaga.MAGWYD = magPart_.isEmpty() ? skad_->text() : magPart_;
+        stn_.RekWaga.ASORT = asort_->text();
+        stn_.RekWaga.MAGWYD = magPart_.isEmpty() ? skad_->text() : magPart_;
     }
     r.nameRoutine = [this, target] { resolveName(target); };
     openList(r);

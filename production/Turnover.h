@@ -19,6 +19,7 @@ namespace wg {
 
 class Tdm;
 class StationOps;
+struct StationContext;
 
 // The station's controls that take the focus; the order is the window's tab order.
 enum class Fz {
@@ -70,7 +71,8 @@ struct ListRequest {
 class TurnoverStation : public QObject {
     Q_OBJECT
 public:
-    explicit TurnoverStation(Tdm& db, QObject* parent = nullptr);
+    // The station's context must outlive the controller.
+    TurnoverStation(Tdm& db, StationContext& stn, QObject* parent = nullptr);
     ~TurnoverStation() override;
 
     // ---- hooks set by the window (all optional)
@@ -171,6 +173,7 @@ private:
     void emitChanged() { emit changed(); }
 
     Tdm& db_;
+    StationContext& stn_;
     std::unique_ptr<StationOps> ops_;
     StationDictionary dict_;
     TurnoverLists lists_;

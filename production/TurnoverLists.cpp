@@ -2,20 +2,20 @@
 
 #include "core/Literals.h"
 #include "core/Records.h"
-#include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "ops/Weighing.h"
 
 namespace wg {
 
-TurnoverLists::TurnoverLists(Tdm& db, TRekWaga& browse)
-    : db_(db), browse_(browse), ops_(std::make_unique<Tdmu>(db, browse)) {}
+TurnoverLists::TurnoverLists(Tdm& db, StationContext& stn)
+    : db_(db), stn_(stn), browse_(stn.RekWagaB), ops_(std::make_unique<Tdmu>(db, stn, stn.RekWagaB)) {}
 
 TurnoverLists::~TurnoverLists() = default;
 
 void TurnoverLists::OpenDokFz(const QDate& date) {
     date_ = date;
-    const State& s = st();
+    const StationContext& s = stn_;
     dokSql_ =
         QStringLiteral(
             "select distinct w.numfak,w.nr_paczki,w.kod,w.skad,w.dokad,w.robr,w.nr_zlec,k.nazwa, m.nazwa as "

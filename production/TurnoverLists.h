@@ -11,11 +11,13 @@ namespace wg {
 
 class Tdm;
 class Tdmu;
+struct StationContext;
 struct TRekWaga;
 
 class TurnoverLists {
 public:
-    TurnoverLists(Tdm& db, TRekWaga& browse);
+    // The lists of the station; the selected weighing goes into its browse record.
+    TurnoverLists(Tdm& db, StationContext& stn);
     ~TurnoverLists();
 
     // Opens the documents of the date at the station (newest number first) and selects the first.
@@ -45,6 +47,7 @@ private:
     void sdsWazeniaAfterScroll();
 
     Tdm& db_;
+    StationContext& stn_;
     TRekWaga& browse_;
     std::unique_ptr<Tdmu> ops_;
     DataSet dok_, waz_;

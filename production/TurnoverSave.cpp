@@ -7,6 +7,7 @@
 #include "core/Numbers.h"
 #include "core/State.h"
 #include "core/Station.h"
+#include "core/StationContext.h"
 #include "core/Text.h"
 #include "db/History.h"
 #include "db/Query.h"
@@ -17,12 +18,12 @@ namespace wg {
 // ---------------------------------------------------------------- documents
 
 bool TurnoverStation::bZakup() {
-    purchase_ = skad_->text() == st().par.KierZakupu;
+    purchase_ = skad_->text() == st().plant.KierZakupu;
     return purchase_;
 }
 
 bool TurnoverStation::checkHeader() {
-    State& s = st();
+    StationContext& s = stn_;
     QString errors;
     Fz bad = Fz::None;
     if (skad_->text().isEmpty()) {
@@ -55,7 +56,7 @@ bool TurnoverStation::checkHeader() {
         rw.KOD = kod;
         ops_->UstalTypy(rw);
         if (rw.RDOK.isEmpty()) errors += QStringLiteral("Nieustalony typ dokumentu\r\n");
-        if (rw.SKAD == s.par.KierZakupu && s.par.RejZakupu == 0)
+        if (rw.SKAD == st().plant.KierZakupu && st().plant.RejZakupu == 0)
             errors += QStringLiteral("Nieustalony nr rejestru zakupu w parametrach ogólnych\r\n");
     }
     if (errors.isEmpty()) return true;
@@ -103,11 +104,11 @@ void TurnoverStation::OpenDok() {
         // A customer belongs to purchase documents only.
         kod_->setText(QString());
         lbKod_->setText(QString());
-        st().RekWaga.KOD = 0;
+        stn_.RekWaga.KOD = 0;
     }
     nrDok_->setText(QStringLiteral("Nowy dokument"));
-    st().RekWaga.NUMFAK.clear();
-    st().RekWaga.NR_PACZKI = 0;
+    stn_.RekWaga.NUMFAK.clear();
+    stn_.RekWaga.NR_PACZKI = 0;
     newPending_ = true;
     panels_.asortEnabled = true;
     panels_.closeDokVisible = true;
@@ -127,7 +128,7 @@ void TurnoverStation::dbgDokDblClick() {
         emitChanged();
         return;
     }
-    State& s = st();
+    StationContext& s = stn_;
     TRekWaga& rw = s.RekWaga;
     nrDok_->setText(d.str(QStringLiteral("NUMFAK")).trimmed());
     skad_->setText(d.str(QStringLiteral("SKAD")).trimmed());
@@ -168,7 +169,7 @@ void TurnoverStation::aBackNewDokExecute() {
     panels_.dateEnabled = !dateLocked_;
     panels_.docGridVisible = true;
     nrDok_->setText(QString());
-    st().RekWaga.NUMFAK.clear();
+    stn_.RekWaga.NUMFAK.clear();
     docOpen_ = false;
     return_ = Fz::None;
     lists_.OpenDokFz(dt_);
@@ -194,9 +195,9 @@ bool TurnoverStation::OpenKier(Fz f) {
 void TurnoverStation::OpenPoz() {
     const QString a = asort_->text();
     if (dict_.AsortExists(a) || !openList) {
-        TRekWaga& rw = st().RekWaga;
+        TRekWaga& rw = stn_.RekWaga;
         rw.ASORT = a;
-        rw.DATA = st().DataDok;
+        rw.DATA = stn_.DataDok;
         if (dict_.NazwaAsort(a, asortCard_)) {
             lbAsort_->setText(asortCard_.name);
             magPart_ = asortCard_.mag;
@@ -244,18 +245,18 @@ void TurnoverStation::PartiaChange() {
 }
 
 void TurnoverStation::UstalTare() {
-    const double t = RoundWeight(StrToNum(ilePojem_->text(), 0) * StrToNum(ciezar1_->text(), 0));
+    const double t = RoundWeight(stn_, StrToNum(ilePojem_->text(), 0) * StrToNum(ciezar1_->text(), 0));
     tara_->setText(FormatFixed(2, t));
-    if (StrToNum(brutto_->text(), 0) > 0) NadwazkaExit();
+    if (StrToNum(brutto_->text(), 0) > 0) NadwazkaExit(stn_);
 }
 
 void TurnoverStation::pnlFTaraClick() {
     const int n = DigitsInt(ilePojem_->text());
-    const double w = RoundWeight(StrToNum(brutto_->text(), 0));
+    const double w = RoundWeight(stn_, StrToNum(brutto_->text(), 0));
     if (n != 0 && w != 0) {
-        const double one = RoundWeight(w / n);
-        ciezar1_->setText(FormatWeight(one));
-        st().par.MC1POJEM = one;
+        const double one = RoundWeight(stn_, w / n);
+        ciezar1_->setText(FormatWeight(stn_, one));
+        stn_.par.MC1POJEM = one;
         UstalTare();
         moveTo(asort_->text().isEmpty() ? Fz::Asort : Fz::Brutto);
     }
@@ -264,8 +265,8 @@ void TurnoverStation::pnlFTaraClick() {
 
 void TurnoverStation::pnlFBruttoClick() {
     if (panels_.scaleOn) {
-        brutto_->setText(PadLeft(FormatWeight(RoundWeight(StrToNum(brutto_->text(), 0))), 10));
-        NadwazkaExit();
+        brutto_->setText(PadLeft(FormatWeight(stn_, RoundWeight(stn_, StrToNum(brutto_->text(), 0))), 10));
+        NadwazkaExit(stn_);
     }
     moveTo(Fz::Brutto);
     emitChanged();
@@ -274,7 +275,7 @@ void TurnoverStation::pnlFBruttoClick() {
 // ---------------------------------------------------------------- save
 
 bool TurnoverStation::WriteAsortExecute() {
-    State& s = st();
+    StationContext& s = stn_;
     SetTrace(QStringLiteral("TfmFzL"), QStringLiteral("WriteAsortExecute"));
     TRekWaga& rw = s.RekWaga;
     if (!docOpen_) return false;
@@ -290,8 +291,8 @@ bool TurnoverStation::WriteAsortExecute() {
     if (!code.isEmpty() && dict_.IsContainer(code))
         errors += QStringLiteral("Nie można wprowadzać pojemnika jako towar");
 
-    NadwazkaExit();
-    Wpisz2RW();
+    NadwazkaExit(stn_);
+    Wpisz2RW(stn_);
     rw.DATA = s.DataDok;
     rw.DATA_OBTE = dtObTe_->date();
     const double q = rw.ILOSC;
@@ -308,7 +309,7 @@ bool TurnoverStation::WriteAsortExecute() {
     // An issue must not drive the warehouse stock below the tolerance.
     if (s.par.MBLOKWYD && rw.ROBR == 2) {
         const double stock = dict_.UjemnyStan(asortCard_.mag);
-        if (stock < -qAbs(s.par.TBlokWyd)) {
+        if (stock < -qAbs(st().plant.TBlokWyd)) {
             ShowNotice(QStringLiteral("Ujemny stan w magazynie ") + asortCard_.mag + QStringLiteral(" ( ") +
                            FormatFixed(2, stock) + QStringLiteral(" ). Blokada wydania"),
                        kTeal);
@@ -322,7 +323,7 @@ bool TurnoverStation::WriteAsortExecute() {
     rw.PARTIA_WE = partiaWe_->text();
     rw.STANOWISKO = s.Stnwsk;
     rw.NR_TERM = 1;
-    rw.OPERATOR = s.DbUser;
+    rw.OPERATOR = st().DbUser;
     const bool newDoc = newPending_;
     if (!newDoc) rw.NUMFAK = nrDok_->text() == QLatin1String("Nowy dokument") ? QString() : nrDok_->text();
     SaveOptions o;
@@ -331,16 +332,17 @@ bool TurnoverStation::WriteAsortExecute() {
     if (!r.ok) {
         if (r.noPattern) {
             ShowNotice(QStringLiteral("Brak wzorca ustalenia numeru dokumentu"), kTeal);
-            WriteHist(QStringLiteral("Pusty nr dok.") + rw.RDOK + u' ' + rw.SKAD + QStringLiteral("->") +
-                      rw.DOKAD);
+            WriteHist(db_, stn_,
+                      QStringLiteral("Pusty nr dok.") + rw.RDOK + u' ' + rw.SKAD + QStringLiteral("->") +
+                          rw.DOKAD);
         } else {
             ShowDbError(QStringLiteral("Ważenie nie zostało zapisane w bazie danych."), r.error);
         }
         emitChanged();
         return false;
     }
-    WriteLog(QStringLiteral("Fazy zapis: ") + rw.NUMFAK + u' ' + rw.ASORT + u' ' + FloatLit(rw.ILOSC) + u' ' +
-             rw.PARTIA);
+    WriteLog(stn_, QStringLiteral("Fazy zapis: ") + rw.NUMFAK + u' ' + rw.ASORT + u' ' + FloatLit(rw.ILOSC) +
+                       u' ' + rw.PARTIA);
     asort_->setText(QString());
     brutto_->setText(QString());
     netto_->setText(QString());
@@ -352,8 +354,9 @@ bool TurnoverStation::WriteAsortExecute() {
         nrDok_->setText(r.number);
         lists_.OpenDokFz(dt_);
         lists_.locateDok(r.number);
-        WriteHist(QStringLiteral("Fazy nowy dok: ") + r.number + u' ' + rw.RDOK + u' ' + rw.SKAD +
-                  QStringLiteral(" -> ") + rw.DOKAD);
+        WriteHist(db_, stn_,
+                  QStringLiteral("Fazy nowy dok: ") + r.number + u' ' + rw.RDOK + u' ' + rw.SKAD +
+                      QStringLiteral(" -> ") + rw.DOKAD);
     } else {
         lists_.OpenDokFz(dt_);
         lists_.locateDok(rw.NUMFAK);
@@ -376,15 +379,16 @@ bool TurnoverStation::btnStornoClick() {
     const qint64 klucz = w.integer(QStringLiteral("KLUCZ"));
     // The reversal works on a record of its own: the weighing being entered stays as it is.
     TRekWaga rec;
-    StationOps ops(db_, rec);
+    StationOps ops(db_, stn_, rec);
     const SaveResult r = ops.Storno(klucz);
     if (!r.ok && r.error != QLatin1String("Storno niedozwolone")) {
         // A refusal (already reversed as often as weighed) stays silent; a database failure says
         // what failed, the server's text below.
         ShowDbError(QStringLiteral("Storno nie zostało zapisane w bazie danych."), r.error);
-        WriteLog(QStringLiteral("Storno nieudane: ") + QString(r.error).replace(u'\n', u' '));
+        WriteLog(stn_, QStringLiteral("Storno nieudane: ") + QString(r.error).replace(u'\n', u' '));
     } else if (r.ok) {
-        WriteLog(QStringLiteral("Storno: ") + rec.NUMFAK + u' ' + rec.ASORT + u' ' + FloatLit(rec.ILOSC));
+        WriteLog(stn_,
+                 QStringLiteral("Storno: ") + rec.NUMFAK + u' ' + rec.ASORT + u' ' + FloatLit(rec.ILOSC));
         const QString numfak = rec.NUMFAK;
         lists_.OpenDokFz(dt_);
         lists_.locateDok(numfak);

@@ -12,7 +12,6 @@ namespace wg::scale {
 
 namespace {
 std::atomic<bool> traceOn{false};
-std::atomic<bool> startRequest{false};
 
 // Marker files are found whatever the case of their names; empty when there is none.
 QString inFolder(const QString& folder, const char* name) {
@@ -45,12 +44,9 @@ void setScaleTrace(bool on) {
 bool scaleTrace() {
     return traceOn;
 }
-void requestStart() {
-    startRequest = true;
-}
 
-ScaleDevice::ScaleDevice(Link& link, Clock& clock, const ScaleSettings& settings)
-    : link_(link), clock_(clock), s_(settings) {}
+ScaleDevice::ScaleDevice(Link& link, Clock& clock, const ScaleSettings& settings, ScaleFlags& flags)
+    : link_(link), clock_(clock), s_(settings), flags_(flags) {}
 
 void ScaleDevice::log(const QString& text) const {
     if (logSink_) logSink_(text);
@@ -60,7 +56,7 @@ void ScaleDevice::trace(const QString& text) const {
 }
 
 void ScaleDevice::portFailed(const Reading& r) {
-    st().AktywnaWaga = false;
+    flags_.AktywnaWaga = false;
     link_.close();
     log(QStringLiteral("Blad portu wagi ") + s_.devicePath() + QStringLiteral("  ") +
         QString::number(r.error.code) + QStringLiteral(" : ") + r.error.text);
@@ -75,7 +71,7 @@ Reading ScaleDevice::readProtocol() {
         return {};
     }
     ReaderContext ctx{link_, clock_, s_};
-    ctx.stop = [this] { return st().StopRequested || !st().AktywnaWaga || interrupt_(); };
+    ctx.stop = [this] { return flags_.StopRequested || !flags_.AktywnaWaga || interrupt_(); };
     ctx.trace = [this](const QString& t) { trace(t); };
     ctx.log = [this](const QString& t) { log(t); };
     ctx.folder = folder_;
@@ -87,10 +83,10 @@ Reading ScaleDevice::readProtocol() {
 }
 
 CycleResult ScaleDevice::cycle() {
-    State& w = st();
+    ScaleFlags& w = flags_;
     CycleResult out;
     if (w.StopRequested || w.trybSkanowania || interrupt_()) return out;
-    if (startRequest) {
+    if (w.StartRequested) {
         w.AktywnaWaga = true;
         w.BezWagi = false;
         out.switchedOn = true;
@@ -102,10 +98,10 @@ CycleResult ScaleDevice::cycle() {
                              QStringLiteral(" trybSkanowania=") + bit(w.trybSkanowania);
         if (exit != lastExit_) trace(exit);
         lastExit_ = exit;
-        startRequest = false;
+        w.StartRequested = false;
         return out;
     }
-    startRequest = false;
+    w.StartRequested = false;
     lastExit_.clear();
     out.idle = false;
     if (WeightFileExists(folder_)) {
@@ -122,7 +118,7 @@ CycleResult ScaleDevice::cycle() {
 }
 
 Reading ScaleDevice::directRead() {
-    State& w = st();
+    ScaleFlags& w = flags_;
     if (WeightFileExists(folder_) && w.AktywnaWaga && !w.trybSkanowania) {
         Reading r;
         r.weight = WeightFileValue(folder_);
@@ -168,7 +164,7 @@ bool ScaleDevice::sendRepeated(const QByteArray& command) {
 
 bool ScaleDevice::tare() {
     if (st().BezTaro) return true;
-    State& w = st();
+    ScaleFlags& w = flags_;
     const bool wasOn = !w.BezWagi;
     if (wasOn) {
         w.AktywnaWaga = false;
@@ -202,7 +198,7 @@ bool ScaleDevice::tare() {
 }
 
 bool ScaleDevice::zero() {
-    State& w = st();
+    ScaleFlags& w = flags_;
     const bool wasOn = !w.BezWagi;
     if (wasOn) {
         w.AktywnaWaga = false;
@@ -219,7 +215,7 @@ bool ScaleDevice::zero() {
 }
 
 bool ScaleDevice::stableReading(double displayed) {
-    State& w = st();
+    ScaleFlags& w = flags_;
     bool result = true;
     if (s_.scaleStability) {
         // The scale's own indicator, from a fresh complete reading.

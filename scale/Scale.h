@@ -2,6 +2,7 @@
 // The scale's operations on one thread: a cycle of the reading loop, the direct reading, sending a
 // command, tare, zero and the stability test. The reading loop (ScaleLoop.h) runs them on its
 // worker thread; the diagnostics command runs them directly.
+#include "core/StationContext.h"
 #include "scale/Protocols.h"
 
 #include <functional>
@@ -15,22 +16,21 @@ bool ScaleTraceMarker(const QString& folder); // "HistWaga.dat": the scale trace
 // The weight in "waga.dat": its whole text read as a number, -1 when the file is empty.
 double WeightFileValue(const QString& folder);
 
-// Scale trace switch (the main window's "HistWaga" check box) and the request of a station that
-// the loop switch reading on at its next cycle. Safe from any thread.
+// Scale trace switch (the main window's "HistWaga" check box). Safe from any thread.
 void setScaleTrace(bool on);
 bool scaleTrace();
-void requestStart();
 
 struct CycleResult {
     bool idle = true;        // nothing was read (reading off, scanning, stopping)
-    bool switchedOn = false; // the cycle switched reading on (a station's start request)
+    bool switchedOn = false; // the cycle switched reading on (the station's StartRequested)
     bool fromFile = false;
     Reading reading;
 };
 
+// The scale of one station: its flags (reading on or off, scanning, stopping) are the station's.
 class ScaleDevice {
 public:
-    ScaleDevice(Link& link, Clock& clock, const ScaleSettings& settings);
+    ScaleDevice(Link& link, Clock& clock, const ScaleSettings& settings, ScaleFlags& flags);
 
     void setSettings(const ScaleSettings& s) { s_ = s; }
     const ScaleSettings& settings() const { return s_; }
@@ -38,7 +38,8 @@ public:
     void setLogSink(std::function<void(const QString&)> sink) { logSink_ = std::move(sink); }
     // Folder of the marker files; "." by default.
     void setFolder(const QString& folder) { folder_ = folder; }
-    // Extra stop condition (besides StopRequested and a cleared AktywnaWaga), e.g. the loop ending.
+    // Extra stop condition (besides the flags' StopRequested and a cleared AktywnaWaga), e.g. the
+    // loop ending.
     void setInterrupt(std::function<bool()> f) { interrupt_ = std::move(f); }
 
     // One cycle of the reading loop: reads when reading is on and returns the reading.
@@ -68,6 +69,7 @@ private:
     Link& link_;
     Clock& clock_;
     ScaleSettings s_;
+    ScaleFlags& flags_;
     std::function<void(const QString&)> logSink_;
     std::function<bool()> interrupt_ = [] { return false; };
     QString folder_ = QStringLiteral(".");

@@ -16,8 +16,9 @@ ScaleSettings withDevice(ScaleSettings s) {
 }
 } // namespace
 
-ScaleLoop::ScaleLoop(const ScaleSettings& settings, QObject* parent)
-    : QObject(parent), settings_(withDevice(settings)), logSink_([](const QString& t) { WriteLog(t); }) {}
+ScaleLoop::ScaleLoop(const ScaleSettings& settings, StationContext& station, QObject* parent)
+    : QObject(parent), station_(station), settings_(withDevice(settings)),
+      logSink_([&station](const QString& t) { WriteLog(station, t); }) {}
 
 ScaleLoop::~ScaleLoop() {
     stop();
@@ -75,7 +76,7 @@ void ScaleLoop::publish(const Reading& r, quint64 run, bool off) {
         lastWeight_ = r.weight;
         lastStable_ = r.complete && r.stable;
         // The weight display of the open station window, when it has one.
-        if (const FieldRef& display = st().Bindings.edWaga) display->setText(text);
+        if (const FieldRef& display = station_.Bindings.edWaga) display->setText(text);
         emit reading(r.weight, lastStable_, text, run);
         if (off) {
             const QString msg = QStringLiteral("Blad portu wagi ") + QString::number(r.error.code) +
@@ -100,12 +101,12 @@ void ScaleLoop::work() {
     bool inJob = false;
     auto jobWaiting = [this, &inJob] { return !inJob && jobsQueued_.load() > 0; };
     auto interrupted = [this, jobWaiting] {
-        return quit_.load() || st().StopRequested.load() || jobWaiting();
+        return quit_.load() || station_.StopRequested.load() || jobWaiting();
     };
     SerialLink link(s.devicePath(), s.baud());
     link.setInterrupt(interrupted);
     RealClock clock(interrupted);
-    ScaleDevice dev(link, clock, s);
+    ScaleDevice dev(link, clock, s, station_);
     dev.setFolder(folder);
     dev.setInterrupt([this, jobWaiting] { return quit_.load() || jobWaiting(); });
     dev.setLogSink([this](const QString& t) {
@@ -149,7 +150,7 @@ void ScaleLoop::work() {
             publish(c.reading, c.switchedOn ? run_.load() : run, c.reading.portError);
             continue;
         }
-        if (!st().AktywnaWaga && link.isOpen()) link.close();
+        if (!station_.AktywnaWaga && link.isOpen()) link.close();
         // Idle: wait for a job, a change of settings, reading switched on, or the end.
         std::unique_lock l(mu_);
         cv_.wait_for(l, std::chrono::milliseconds(50),
@@ -207,30 +208,30 @@ bool ScaleLoop::ScaleAvailable() const {
 }
 
 void ScaleLoop::showSwitched(bool on) {
-    ScreenBindings& b = st().Bindings;
+    ScreenBindings& b = station_.Bindings;
     if (b.btnWaga) b.btnWaga->setText(ReadingCaption(on));
     if (!on && b.edWaga) b.edWaga->setText({});
     emit readingSwitched(on);
 }
 
 void ScaleLoop::StartReading() {
-    st().AktywnaWaga = true;
-    st().BezWagi = false;
+    station_.AktywnaWaga = true;
+    station_.BezWagi = false;
     ++run_;
     wake();
     showSwitched(true);
 }
 
 void ScaleLoop::StopReading() {
-    st().AktywnaWaga = false;
-    st().BezWagi = true;
+    station_.AktywnaWaga = false;
+    station_.BezWagi = true;
     ++run_;
     wake();
     showSwitched(false);
 }
 
 bool ScaleLoop::ToggleReading() {
-    State& w = st();
+    StationContext& w = station_;
     if (!ScaleAvailable()) {
         showSwitched(false);
         return false;

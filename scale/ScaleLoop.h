@@ -1,6 +1,7 @@
 #pragma once
-// The reading loop: a worker thread owns the serial port and reads the scale back to back while
-// reading is on; each reading reaches the user-interface thread as the queued signal `reading`.
+// The reading loop of one station: a worker thread owns the serial port and reads the scale back to
+// back while reading is on (the station's flags); each reading reaches the user-interface thread as
+// the queued signal `reading` and the station's bound weight display.
 // Tare, zero, the direct reading and the stability test are jobs that the worker runs between
 // two cycles. Everything except the signals' slots is called from the user-interface thread.
 //
@@ -22,7 +23,8 @@ namespace wg::scale {
 class ScaleLoop : public QObject {
     Q_OBJECT
 public:
-    explicit ScaleLoop(const ScaleSettings& settings, QObject* parent = nullptr);
+    // The station must outlive the loop.
+    ScaleLoop(const ScaleSettings& settings, StationContext& station, QObject* parent = nullptr);
     ~ScaleLoop() override; // stops the worker
 
     // Starts the worker (the loop is created running).
@@ -68,12 +70,12 @@ public:
 signals:
     // A reading of the current run: the weight (kg), the stable flag, the display text
     // (three blanks and the weight in the station's format; empty when reading went off).
-    // The text has already been written into the bound weight display (st().Bindings.edWaga);
+    // The text has already been written into the station's weight display (Bindings.edWaga);
     // readings of an earlier run reach neither.
     void reading(double weight, bool stable, const QString& text, quint64 run);
-    // Reading went on or off (a station's start request, a port error, the toggle). The bound
-    // reading button (st().Bindings.btnWaga) has then got its caption and, when reading went off,
-    // the bound weight display (st().Bindings.edWaga) has been emptied.
+    // Reading went on or off (the station's start request, a port error, the toggle). The
+    // station's reading button (Bindings.btnWaga) has then got its caption and, when reading went
+    // off, its weight display (Bindings.edWaga) has been emptied.
     void readingSwitched(bool on);
     // A port error stopped reading; the text is what was logged.
     void portError(const QString& message);
@@ -86,6 +88,7 @@ private:
     void wake();
     template <class T> std::future<T> job(std::function<T(ScaleDevice&)> f, T onStop);
 
+    StationContext& station_;
     QThread* worker_ = nullptr; // a QThread, so that the port's notifiers work in it
     mutable std::mutex mu_;
     std::condition_variable cv_;

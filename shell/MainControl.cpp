@@ -22,12 +22,21 @@ const QString kMain = QStringLiteral("Main");
 const QString kWindow = QStringLiteral("Tmf");
 } // namespace
 
+MainControl::MainControl() : choice_(std::make_unique<StationContext>()) {}
+MainControl::~MainControl() = default;
+
 void MainControl::wait(int ms) {
     if (processEvents) processEvents(ms);
 }
 
+void MainControl::choiceChanged() {
+    // The local log's lines name the chosen station.
+    st().LogStation = choice_->Stnwsk;
+}
+
 void MainControl::start() {
     State& s = st();
+    StationContext& c = *choice_;
     SetTrace(kWindow, QStringLiteral("FormShow"));
     scale::setScaleTrace(false);
     showHistWaga = scale::ScaleTraceMarker(QDir::currentPath());
@@ -37,19 +46,21 @@ void MainControl::start() {
     batchRights = HasBatchRights();
     year = QDate::currentDate().year();
 
-    s.Stnwsk = s.Ini.readString(kMain, QStringLiteral("Stnwsk"));
+    c.DataPracy = c.DataDok = s.WorkDate.isValid() ? s.WorkDate : QDate::currentDate();
+    c.Stnwsk = s.Ini.readString(kMain, QStringLiteral("Stnwsk"));
+    choiceChanged();
     stations = InitCmbStnwsk();
     testPanel = s.TestMode;
-    if (testPanel) InitZmienne4();
+    if (testPanel) InitZmienne4(dm(), c);
     if (stations.isEmpty())
         ShowNotice(
             QStringLiteral("Brak wykazu stanowisk pracy\r\n Skontaktuj się z administratorem systemu"));
 
-    if (dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 where stnwsk=") + Q(StationKey()))) {
-        label1 = QStringLiteral("Stanowisko wagowe  ") + s.Stnwsk;
+    if (dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 where stnwsk=") + Q(StationKey(c)))) {
+        label1 = QStringLiteral("Stanowisko wagowe  ") + c.Stnwsk;
         stations = InitCmbStnwsk();
-        stationIndex = SelectComboByCode(stations, StationKey());
-        s.TypStnwsk = s.Ini.readInteger(kMain, QStringLiteral("TypStnwsk"), -1);
+        stationIndex = SelectComboByCode(stations, StationKey(c));
+        c.TypStnwsk = s.Ini.readInteger(kMain, QStringLiteral("TypStnwsk"), -1);
         FillKinds();
         afterKindsFilled();
     } else {
@@ -60,7 +71,7 @@ void MainControl::start() {
     // The warehouse list preselects the warehouse of the chosen station and kind, so it is
     // filled once their parameters are loaded.
     if (testPanel) fillWarehouses();
-    caption = TitleText();
+    caption = TitleText(c);
 }
 
 void MainControl::afterKindsFilled() {
@@ -69,10 +80,10 @@ void MainControl::afterKindsFilled() {
 }
 
 void MainControl::FillKinds() {
-    State& s = st();
+    StationContext& s = *choice_;
     kinds.clear();
     kindIndex = -1;
-    const QStringList configured = InitRdzStnwsk(StationKey());
+    const QStringList configured = InitRdzStnwsk(StationKey(s));
     if (configured.isEmpty()) return;
     kinds = configured;
     const QString wanted = QString::number(s.TypStnwsk).rightJustified(2, u' ');
@@ -87,7 +98,7 @@ void MainControl::FillKinds() {
 }
 
 void MainControl::rgRodzajClick(int index) {
-    State& s = st();
+    StationContext& s = *choice_;
     if (index < 0 || index >= kinds.size()) return;
     kindIndex = index;
     s.RodzajPracy = kinds[index];
@@ -96,18 +107,19 @@ void MainControl::rgRodzajClick(int index) {
 }
 
 void MainControl::cmbStnwskCloseUp(int index) {
-    State& s = st();
+    StationContext& s = *choice_;
     if (index < 0 || index >= stations.size()) return;
     stationIndex = index;
     s.Stnwsk = stations[index].left(4).trimmed();
+    choiceChanged();
     FillKinds();
     afterKindsFilled();
     CheckChoice(false);
-    caption = TitleText();
+    caption = TitleText(s);
 }
 
 bool MainControl::CheckChoice(bool full) {
-    State& s = st();
+    StationContext& s = *choice_;
     SetTraceRoutine(QStringLiteral("CheckChoice"));
     valid = true;
     if (full) {
@@ -118,7 +130,7 @@ bool MainControl::CheckChoice(bool full) {
             msg = QStringLiteral("Nieustalony wykaz stanowisk wagowych");
         else if ((s.Stnwsk.isEmpty() && comboText.isEmpty()) || kindIndex < 0)
             msg = QStringLiteral("Nieustalone stanowisko wagowe");
-        else if (!dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 ") + StationWhere()))
+        else if (!dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 ") + StationWhere(s)))
             msg = QStringLiteral("Brak parametrów pracy");
         else if (!kinds.isEmpty() && s.TypStnwsk == -1)
             msg = QStringLiteral("Nieustalony rodzaj stanowiska wagowego");
@@ -128,7 +140,7 @@ bool MainControl::CheckChoice(bool full) {
             return false;
         }
     }
-    UstalParam();
+    UstalParam(dm(), s);
     return true;
 }
 
@@ -139,7 +151,7 @@ QString MainControl::dispatchCheck() {
         text +=
             QStringLiteral("W bazie nie ma tabeli DYSPONENT\rNależy wykonać odświeżanie tabel w programie "
                            "handlowym\r\n");
-    const QString year = QString::number(st().DataDok.year()).rightJustified(4, u'0');
+    const QString year = QString::number(choice_->DataDok.year()).rightJustified(4, u'0');
     if (!schema.JestProcedura(QStringLiteral("P_CENNIK") + year))
         text += QStringLiteral("W bazie nie ma procedury P_CENNIK") + year +
                 QStringLiteral("\rNależy wykonać odświeżanie procedur w programie handlowym");
@@ -147,30 +159,37 @@ QString MainControl::dispatchCheck() {
 }
 
 void MainControl::btnWazenieClick() {
-    State& s = st();
     SetTrace(kWindow, QStringLiteral("btnWazenieClick"));
     if (!CheckChoice(true)) return;
-    s.Bindings.clearEntries();
     const QString savedCaption = caption;
     if (testPanel) applyOverride();
 
-    s.StopRequested = false;
-    const int kind = s.TypStnwsk;
-    if (KindOpensWindow(kind) && loop) loop->start();
-    const QString title = TitleText();
-    WriteLog(title);
+    // The open station's own context: the choice with its parameters, fresh records, bindings
+    // and flags.
+    auto station = std::make_unique<StationContext>();
+    StationContext& stn = *station;
+    CopyStationChoice(stn, *choice_);
+    stn.StopRequested = false;
+    const int kind = stn.TypStnwsk;
+    if (KindOpensWindow(kind) && loop) loop->start(stn);
+    const QString title = TitleText(stn);
+    WriteLog(stn, title);
 
-    // Whatever happens while the window is open, the loop is stopped and the caption restored.
+    // Whatever happens while the window is open, the loop is stopped before the context goes, the
+    // caption restored, and what the station changed (its dates, parameters) kept as the choice.
     struct After {
         MainControl& m;
         QString caption;
+        StationContext& stn;
         ~After() {
             m.caption = caption;
-            st().StopRequested = true;
+            stn.StopRequested = true;
             m.wait(100);
             if (m.loop && m.loop->running()) m.loop->stop();
+            m.open_ = nullptr;
+            CopyStationChoice(*m.choice_, stn);
         }
-    } after{*this, savedCaption};
+    } after{*this, savedCaption, stn};
 
     if (kind == 0) {
         const QString msg = dispatchCheck();
@@ -181,37 +200,41 @@ void MainControl::btnWazenieClick() {
     }
     if (KindOpensWindow(kind) && openStation) {
         caption = title;
-        openStation(kind, title);
+        open_ = &stn;
+        StationSession session{dm(), stn, loop ? loop->scaleLoop() : nullptr};
+        openStation(session, title);
     }
 }
 
 void MainControl::FormClose() {
-    State& s = st();
+    const StationContext& c = *choice_;
     // A failure is shown and logged once: a failed "Stnwsk" skips the second write.
-    if (!s.Stnwsk.isEmpty() && !SaveSetting(QStringLiteral("Stnwsk"), s.Stnwsk)) return;
-    if (s.TypStnwsk != -1) SaveSetting(QStringLiteral("TypStnwsk"), QString::number(s.TypStnwsk));
+    if (!c.Stnwsk.isEmpty() && !SaveSetting(QStringLiteral("Stnwsk"), c.Stnwsk)) return;
+    if (c.TypStnwsk != -1) SaveSetting(QStringLiteral("TypStnwsk"), QString::number(c.TypStnwsk));
 }
 
 void MainControl::beforeParamWindow() {
-    State& s = st();
+    StationContext& s = *choice_;
     savedStnwsk_ = s.Stnwsk;
     savedTyp_ = s.TypStnwsk;
     savedRodzaj_ = s.RodzajPracy;
-    if (!dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 ") + StationWhere())) {
+    if (!dm().Jest(QStringLiteral("select stnwsk from WR_PARAMS4 ") + StationWhere(s))) {
         s.Stnwsk.clear();
         s.RodzajPracy.clear();
         s.TypStnwsk = -1;
+        choiceChanged();
     }
 }
 
 void MainControl::afterParamWindow() {
-    State& s = st();
+    StationContext& s = *choice_;
     stations = InitCmbStnwsk();
     if (stations.isEmpty()) return;
     s.Stnwsk = savedStnwsk_;
     s.TypStnwsk = savedTyp_;
     s.RodzajPracy = savedRodzaj_;
-    stationIndex = SelectComboByCode(stations, StationKey());
+    choiceChanged();
+    stationIndex = SelectComboByCode(stations, StationKey(s));
     FillKinds();
     afterKindsFilled();
 }

@@ -3,28 +3,39 @@
 // the checks before weighing, opening the station window around the scale reading loop, the
 // test-mode override panel, the administrator's functions and writing the choice back on close.
 // It holds what the window shows; the window only mirrors it and forwards the operator's actions.
+#include "core/StationContext.h"
+#include "shell/StationSession.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace wg {
 
-// Starts and stops the scale reading loop around a station window.
+// Starts and stops the scale reading loop of a station around its window.
 class ReadingLoopControl {
 public:
     virtual ~ReadingLoopControl() = default;
-    virtual void start() = 0;
+    // The station must outlive the loop (until stop()).
+    virtual void start(StationContext& station) = 0;
     // Never hangs: a loop that does not end in time is abandoned.
     virtual void stop() = 0;
     virtual bool running() const = 0;
+    // The running loop, for the station window; none when not running (or in a test).
+    virtual scale::ScaleLoop* scaleLoop() const { return nullptr; }
 };
 
 class MainControl {
 public:
+    MainControl();
+    ~MainControl();
+
     // ---- what the window provides (a test gives plain functions)
-    // Opens the station window of the kind modally with the caption; false when the kind has none.
-    std::function<bool(int kind, const QString& title)> openStation;
+    // Opens the station window of the kind (the station's TypStnwsk) modally with the caption;
+    // false when the kind has none.
+    std::function<bool(StationSession& session, const QString& title)> openStation;
     // A plain message box (the database check before dispatch).
     std::function<void(const QString& text)> messageBox;
     // Lets window messages run for the given milliseconds.
@@ -54,6 +65,15 @@ public:
     int dayIndex = -1;
 
     int kindsHeight() const { return int(kinds.size()) * 25 + 30; }
+
+    // The station and kind chosen, with their loaded parameters and the working and document
+    // dates (the test-mode panel's override included). "Ważenie" opens a station context made from
+    // it; what the station leaves (its dates and parameters) comes back into it when the window
+    // closes.
+    StationContext& choice() { return *choice_; }
+    const StationContext& choice() const { return *choice_; }
+    // The context of the open station window; null when none is open.
+    StationContext* openStationContext() const { return open_; }
 
     // ---- actions
     // Steps of the start after a successful login: rights, plant parameters, station list, the
@@ -88,9 +108,11 @@ public:
     void afterParamWindow();
 
 private:
-    void selectStation();
     void afterKindsFilled();
     void wait(int ms);
+    void choiceChanged();
+    std::unique_ptr<StationContext> choice_;
+    StationContext* open_ = nullptr;
     QString savedStnwsk_, savedRodzaj_;
     int savedTyp_ = -1;
 };

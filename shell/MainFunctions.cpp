@@ -13,7 +13,7 @@
 namespace wg {
 
 void MainControl::fillWarehouses() {
-    State& s = st();
+    const StationContext& s = *choice_;
     warehouses.clear();
     warehouseIndex = -1;
     DataSet ds = dm().Open(QStringLiteral("select kierunek,nazwa from kierunki where wsk=") +
@@ -29,7 +29,7 @@ void MainControl::fillWarehouses() {
 }
 
 void MainControl::fill30() {
-    State& s = st();
+    const StationContext& s = *choice_;
     days.clear();
     dayIndex = -1;
     const QString sql = s.TypStnwsk == 0
@@ -55,7 +55,7 @@ void MainControl::pickWarehouse(int index) {
 }
 
 void MainControl::applyOverride() {
-    State& s = st();
+    StationContext& s = *choice_;
     if (dayIndex >= 0 && dayIndex < days.size()) {
         const QDate d = DateFromText(days[dayIndex]);
         s.DataPracy = d;
@@ -66,7 +66,7 @@ void MainControl::applyOverride() {
 }
 
 void MainControl::resetDate() {
-    State& s = st();
+    StationContext& s = *choice_;
     s.DataPracy = WorkingDateAtStart();
     s.DataDok = s.DataPracy;
     dayIndex = -1;
@@ -81,9 +81,10 @@ QString MainControl::testFazy() {
 }
 
 namespace {
-QString runRefresh(const std::function<void(const QString&)>& progress,
+QString runRefresh(const StationContext& station, const std::function<void(const QString&)>& progress,
                    const std::function<bool(Refresh&)>& body) {
-    Refresh r(dm());
+    // The history rows carry the chosen station; the year procedures are its document year's.
+    Refresh r(dm(), &station);
     r.progress = progress;
     QStringList messages;
     r.message = [&messages](const QString& m) { messages << m; };
@@ -97,7 +98,7 @@ QString runRefresh(const std::function<void(const QString&)>& progress,
 QString MainControl::testProcedures(const std::function<void(const QString&)>& progress) {
     SetTrace(QStringLiteral("Tmf"), QStringLiteral("Testowanie procedur"));
     const int y = year;
-    return runRefresh(progress, [y](Refresh& r) {
+    return runRefresh(*choice_, progress, [y](Refresh& r) {
         const bool a = r.TestProcedur();
         const bool b = r.ProcRoczne(y);
         return a && b;
@@ -106,7 +107,21 @@ QString MainControl::testProcedures(const std::function<void(const QString&)>& p
 
 QString MainControl::testWholeDatabase(const std::function<void(const QString&)>& progress) {
     SetTrace(QStringLiteral("Tmf"), QStringLiteral("Testowanie całej bazy"));
-    return runRefresh(progress, [](Refresh& r) { return r.UpdtBaza(); });
+    QString migrated;
+    int migratedKind = -1;
+    const QString summary = runRefresh(*choice_, progress, [&](Refresh& r) {
+        const bool ok = r.UpdtBaza();
+        migrated = r.migratedStation();
+        migratedKind = r.migratedKind();
+        return ok;
+    });
+    // Old station parameters moved to one row each: the last station migrated is the choice.
+    if (!migrated.isEmpty()) {
+        choice_->Stnwsk = migrated;
+        choice_->TypStnwsk = migratedKind;
+        choiceChanged();
+    }
+    return summary;
 }
 
 } // namespace wg

@@ -1,25 +1,11 @@
 #include "shell/StationScale.h"
 
-#include "core/State.h"
-
 namespace wg {
 
-namespace {
-scale::ScaleLoop*& current() {
-    static scale::ScaleLoop* p = nullptr;
-    return p;
-}
-} // namespace
-
-scale::ScaleLoop* currentScaleLoop() {
-    return current();
-}
-
-scale::ScaleSettings ScaleSettingsFromState() {
-    const State& s = st();
-    const Params& p = s.par;
+scale::ScaleSettings ScaleSettingsOf(const StationContext& stn) {
+    const StationParams& p = stn.par;
     scale::ScaleSettings c;
-    c.protocol = s.ProtokWagi;
+    c.protocol = stn.ProtokWagi;
     bool ok = false;
     const int port = p.COMWAGA.trimmed().toInt(&ok);
     c.port = ok && port > 0 ? port : 1;
@@ -34,19 +20,17 @@ scale::ScaleSettings ScaleSettingsFromState() {
     c.s20 = p.SHNLE_S20;
     c.nrnd = p.NRND;
     c.nbRound = p.NBROUND;
-    c.stationKind = s.TypStnwsk;
+    c.stationKind = stn.TypStnwsk;
     return c;
 }
 
-void StationScale::start() {
+void StationScale::start(StationContext& station) {
     stop();
-    loop_ = std::make_unique<scale::ScaleLoop>(ScaleSettingsFromState());
+    loop_ = std::make_unique<scale::ScaleLoop>(ScaleSettingsOf(station), station);
     loop_->start();
-    current() = loop_.get();
 }
 
 void StationScale::stop() {
-    current() = nullptr;
     if (!loop_) return;
     loop_->stop();
     loop_.reset();

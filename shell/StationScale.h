@@ -8,21 +8,18 @@
 
 namespace wg {
 
-// The scale settings of the loaded station parameters.
-scale::ScaleSettings ScaleSettingsFromState();
+// The scale settings of a station's loaded parameters.
+scale::ScaleSettings ScaleSettingsOf(const StationContext& stn);
 
 class StationScale : public ReadingLoopControl {
 public:
-    void start() override;
+    void start(StationContext& station) override;
     void stop() override;
     bool running() const override;
-    scale::ScaleLoop* loop() const { return loop_.get(); }
+    scale::ScaleLoop* scaleLoop() const override { return loop_.get(); }
 
 private:
     std::unique_ptr<scale::ScaleLoop> loop_;
 };
-
-// The reading loop of the open station window; null when none runs (no station window, kind 12).
-scale::ScaleLoop* currentScaleLoop();
 
 } // namespace wg

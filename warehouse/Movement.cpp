@@ -4,6 +4,7 @@
 #include "core/Literals.h"
 #include "core/Records.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/History.h"
 #include "db/Query.h"
 
@@ -39,8 +40,11 @@ DocSetup InitDok(const QString& kind, int rejZakupu) {
     return d;
 }
 
+Tdmh::Tdmh(Tdm& db, StationContext& stn) : Tdmh(db, stn, stn.RekWaga) {}
+Tdmh::Tdmh(Tdm& db, StationContext& stn, TRekWaga& rw) : db_(db), stn_(stn), rw_(rw) {}
+
 void Tdmh::hist(const QString& text) {
-    WriteHist(db_, text);
+    WriteHist(db_, stn_, text);
 }
 
 Tdmh::DirInfo Tdmh::dir(const QString& code) {
@@ -78,7 +82,7 @@ QStringList Tdmh::priceColumns(int year) {
 }
 
 double Tdmh::FCenaEwid(const QString& asort, const QDate& date) {
-    const QString cenaewid = st().par.cenaewid.trimmed();
+    const QString cenaewid = st().plant.cenaewid.trimmed();
     if (cenaewid.isEmpty()) return 0;
     const qsizetype us = cenaewid.indexOf('_');
     const QString suffix = (us < 0 ? cenaewid : cenaewid.mid(us + 1)).toUpper();
@@ -119,7 +123,7 @@ MagaLine Tdmh::InitMaga(const DocSetup& dok, const QString& rokmc, double book) 
     m.magazyn = rw_.MAGAZYN;
     m.nr_dok = rw_.NUMFAK;
     m.nr_paczki = rw_.NR_PACZKI;
-    m.nr_tatu = QStringLiteral("WR_") + st().Stnwsk;
+    m.nr_tatu = QStringLiteral("WR_") + stn_.Stnwsk;
     m.nr_zlec = rw_.NR_ZLEC;
     m.numfak = rw_.NUMFAK;
     m.operator_ = st().DbUser;
@@ -263,7 +267,7 @@ bool Tdmh::UpdtOrAddRejZaSp(const MagaLine& m) {
         "RokMc,Rej,Lp_rej,Nr_paczki,Kod,Platnik,Robr,Wsk_dekr,Numfak,Numpofak,Nr_dok,Nr_pz,Data_faktury,"
         "Data_wplywu,Data_dwp,Data_fakor,Data_wpisu,Term_zapl,Data_pop,Wartosc,Netto,Podatek,Do_opodat,Kurs,"
         "Wart_waluta,Netto_waluta,Sym_wal,War_00");
-    QString vals = QC(m.rokmc) + IntLitC(st().par.RejZakupu) + QStringLiteral("0,") + IntLitC(m.nr_paczki) +
+    QString vals = QC(m.rokmc) + IntLitC(st().plant.RejZakupu) + QStringLiteral("0,") + IntLitC(m.nr_paczki) +
                    IntLitC(m.kod) + QStringLiteral("0,1,0,") + QC(m.numfak) + QC(QString()) + QC(QString()) +
                    QC(QString()) + DC(rw_.DATA) + DC(rw_.DATA) + DC(rw_.DATA) + DC(QDate()) +
                    DC(QDate::currentDate()) + DC(QDate()) + DC(QDate()) + QStringLiteral("0,0,0,0,0,0,0,") +
@@ -299,8 +303,8 @@ bool Tdmh::ZapiszMagaR() {
     const int savedRobr = rw_.ROBR;
     const QString savedMag = rw_.MAGAZYN, savedKier = rw_.KIERUNEK;
     try {
-        const DocSetup dok = InitDok(rw_.RDOK, st().par.RejZakupu);
-        const QString rokmc = YearMonth(st().DataDok);
+        const DocSetup dok = InitDok(rw_.RDOK, st().plant.RejZakupu);
+        const QString rokmc = YearMonth(stn_.DataDok);
         if (dok.robr != 0) rw_.ROBR = dok.robr;
         const double book = FCenaEwid(rw_.ASORT, rw_.DATA);
         bool ok = oneSide(dok, rokmc, book);
@@ -320,8 +324,9 @@ bool Tdmh::ZapiszMagaR() {
         rw_.KIERUNEK = savedKier;
         // The save has failed: its transaction ends here, and the failure goes to the history.
         db_.RlbSQLA();
-        WriteHist(db_, QStringLiteral("ZAPISZMAGAR") + details(rw_) +
-                           QString::number(kDate0.daysTo(rw_.DATA)) + QStringLiteral("\r\n") + e.text());
+        WriteHist(db_, stn_,
+                  QStringLiteral("ZAPISZMAGAR") + details(rw_) + QString::number(kDate0.daysTo(rw_.DATA)) +
+                      QStringLiteral("\r\n") + e.text());
         db_.LastError = e.text();
         return false;
     }
@@ -329,8 +334,8 @@ bool Tdmh::ZapiszMagaR() {
 
 bool Tdmh::ZapiszMagaP() {
     try {
-        const QString rokmc = YearMonth(st().DataDok);
-        const DocSetup dok = InitDok(QStringLiteral("PZ"), st().par.RejZakupu);
+        const QString rokmc = YearMonth(stn_.DataDok);
+        const DocSetup dok = InitDok(QStringLiteral("PZ"), st().plant.RejZakupu);
         const int savedRobr = rw_.ROBR;
         rw_.ROBR = dok.robr;
         const double book = FCenaEwid(rw_.ASORT, rw_.DATA);
@@ -343,8 +348,9 @@ bool Tdmh::ZapiszMagaP() {
     } catch (const fb::Error& e) {
         // The save has failed: its transaction ends here, and the failure goes to the history.
         db_.RlbSQLA();
-        WriteHist(db_, QStringLiteral("ZAPISZMAGAP") + details(rw_) +
-                           QString::number(kDate0.daysTo(rw_.DATA)) + QStringLiteral("\r\n") + e.text());
+        WriteHist(db_, stn_,
+                  QStringLiteral("ZAPISZMAGAP") + details(rw_) + QString::number(kDate0.daysTo(rw_.DATA)) +
+                      QStringLiteral("\r\n") + e.text());
         db_.LastError = e.text();
         return false;
     }

@@ -15,6 +15,7 @@
 namespace wg {
 
 class Tdm;
+struct StationContext;
 struct TRekWaga;
 
 // One line of the movement table; the values not listed are the fixed zeros and empty texts.
@@ -43,10 +44,13 @@ struct DocSetup {
 };
 DocSetup InitDok(const QString& kind, int rejZakupu);
 
-// The warehouse-document data module on one connection, writing for one weighing record.
+// The warehouse-document data module of one station on one connection, writing for the station's
+// current weighing record (its key marks the movement lines, its document date gives the month).
 class Tdmh {
 public:
-    Tdmh(Tdm& db, TRekWaga& rw) : db_(db), rw_(rw) {}
+    // On the station's current weighing record, or on another record of the station.
+    Tdmh(Tdm& db, StationContext& stn);
+    Tdmh(Tdm& db, StationContext& stn, TRekWaga& rw);
 
     // Movement, stock card and warehouse register (any kind but purchases); for a transfer
     // (PRZESUN) also the mirrored side.
@@ -67,8 +71,8 @@ public:
     // The package of a document already in the movement table of the date's year; 0 when none.
     int DajNrPaczki(const QString& mag, const QString& kind, const QString& numfak, const QDate& date);
     // The transfer of the current order (NR_ZAMOW, KOD, MAGAZYN, DATA of the record) into the
-    // buffer warehouse MagBuf; replaces an earlier transfer of the same order. Runs in the
-    // caller's transaction; false when a statement failed.
+    // buffer warehouse MagBuf, in the month of the document date; replaces an earlier transfer of
+    // the same order. Runs in the caller's transaction; false when a statement failed.
     bool TworzMM();
     // Values common to every transfer line.
     MagaLine InitMagaMM(const QString& rokmc) const;
@@ -88,6 +92,7 @@ public:
     QStringList priceColumns(int year);
 
     Tdm& db() { return db_; }
+    StationContext& station() { return stn_; }
     TRekWaga& rw() { return rw_; }
 
 private:
@@ -104,6 +109,7 @@ private:
     void hist(const QString& text);
 
     Tdm& db_;
+    StationContext& stn_;
     TRekWaga& rw_;
     QHash<int, QStringList> priceCols_; // per year, read once per connection
     QHash<QString, DirInfo> dirs_;

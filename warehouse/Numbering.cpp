@@ -154,7 +154,7 @@ int advanceCounter(Tdm& db, const CounterKey& k) {
 QString DajNrDokum(Tdm& db, TRekWaga& rw, const QString& kind, const QString& mag, const QDate& date,
                    bool handMode) {
     try {
-        const CounterKey k = counterKeyFor(db, kind, mag, date, handMode, rw.MAGAZYN, st().par.RejZakupu);
+        const CounterKey k = counterKeyFor(db, kind, mag, date, handMode, rw.MAGAZYN, st().plant.RejZakupu);
         const int counter = advanceCounter(db, k);
         if (counter <= 0) return {};
         if (diagnostics()) {

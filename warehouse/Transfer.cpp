@@ -3,6 +3,7 @@
 #include "core/Literals.h"
 #include "core/Records.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "warehouse/Movement.h"
 #include "warehouse/Numbering.h"
@@ -88,8 +89,8 @@ struct Side {
 } // namespace
 
 bool Tdmh::TworzMM() {
-    const QString magBuf = st().par.MagBuf;
-    const QDate docDate = st().DataDok;
+    const QString magBuf = st().plant.MagBuf;
+    const QDate docDate = stn_.DataDok;
     const QString rokmc = YearMonth(docDate);
     const QString maga = QStringLiteral("Maga") + QString::number(docDate.year());
     const int vpMag = vpartie(rw_.MAGAZYN), vpBuf = vpartie(magBuf);

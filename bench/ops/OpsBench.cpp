@@ -4,6 +4,7 @@
 // and a load run of 1, 4 and 8 stations at once. scripts/bench-ops prints the ratios.
 #include "core/Records.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "ops/Refresh.h"
 #include "ops/Save.h"
@@ -33,6 +34,7 @@ QString env(const char* n, const char* d) {
 // The demo plant on a scratch database, refreshed, with the program connected to it.
 struct Plant {
     fb::ConnectOptions opt;
+    StationContext station; // the station of the program's connection
     QString asort;
     const QString cold = QString::fromLatin1(trade::demo::kColdStore);
     const QString buffer = QString::fromLatin1(trade::demo::kBuffer);
@@ -62,12 +64,12 @@ struct Plant {
         st_.DbPath = opt.path;
         st_.DbUser = opt.user;
         st_.DbPass = opt.password;
-        st_.DataDok = today;
-        st_.Stnwsk = QStringLiteral("SW01");
-        st_.TypStnwsk = 1;
+        station.DataDok = today;
+        station.Stnwsk = QStringLiteral("SW01");
+        station.TypStnwsk = 1;
         st_.HistFile = QDir::tempPath() + QStringLiteral("/bench_ops_log.txt");
         if (!dm().connectWith(opt)) fail(dm().LastError);
-        Refresh refresh(dm());
+        Refresh refresh(dm(), &station);
         refresh.message = [](const QString&) {};
         if (!refresh.UpdtBaza()) fail(QStringLiteral("refresh: ") + refresh.problems().join(' '));
         InitParamOg();
@@ -95,15 +97,15 @@ Plant& plant() {
     return p;
 }
 
-void fill(TRekWaga& rw, const QString& skad, const QString& dokad, double q) {
-    InitRW(rw, st().DataDok);
+void fill(TRekWaga& rw, const StationContext& stn, const QString& skad, const QString& dokad, double q) {
+    InitRW(rw, stn.DataDok, stn);
     rw.SKAD = skad;
     rw.DOKAD = dokad;
     rw.ASORT = plant().asort;
     rw.ILOSC = q;
     rw.NR_TERM = 1;
     rw.JM = QStringLiteral("KG");
-    rw.PARTIA = QString::number(st().DataDok.dayOfYear()).rightJustified(3, '0') + rw.ASORT;
+    rw.PARTIA = QString::number(stn.DataDok.dayOfYear()).rightJustified(3, '0') + rw.ASORT;
 }
 
 struct Samples {
@@ -121,8 +123,9 @@ enum class Kind { Appended, NewDocument, Transfer };
 // A station's production saves on the program's connection.
 struct Production {
     Plant& p = plant();
-    TRekWaga rw;
-    StationOps ops{dm(), rw};
+    StationContext& stn = p.station;
+    TRekWaga& rw = stn.RekWaga;
+    StationOps ops{dm(), stn};
     Kind kind;
     QString numfak;
     int package = 0;
@@ -130,7 +133,7 @@ struct Production {
 
     explicit Production(Kind k) : kind(k) {
         // The document the appended saves go to, and warm caches (as a station that has saved once).
-        fill(rw, p.cold, dokad(), 1);
+        fill(rw, stn, p.cold, dokad(), 1);
         ops.UstalTypy();
         if (!ops.ZapiszWazenie({true}).ok) Plant::fail(dm().LastError);
         numfak = rw.NUMFAK;
@@ -138,7 +141,7 @@ struct Production {
     }
     QString dokad() const { return kind == Kind::Transfer ? p.buffer : p.cutting; }
     double once() {
-        fill(rw, p.cold, dokad(), 1.5);
+        fill(rw, stn, p.cold, dokad(), 1.5);
         ops.UstalTypy(); // the station does this when the document opens, not per save
         if (kind != Kind::NewDocument) {
             rw.NUMFAK = numfak;
@@ -165,7 +168,7 @@ struct RawFloor {
     QString y, ds, rokmc, asort;
 
     explicit RawFloor(Kind k) : kind(k) {
-        const QDate d = st().DataDok;
+        const QDate d = p.station.DataDok;
         y = QString::number(d.year());
         ds = '\'' + d.toString(QStringLiteral("dd.MM.yyyy")) + '\'';
         rokmc = '\'' + d.toString(QStringLiteral("yyyy.MM")) + '\'';
@@ -269,14 +272,17 @@ void load(benchmark::State& state) {
                     ready++;
                     return;
                 }
-                TRekWaga rw;
-                StationOps ops(conn, rw);
+                StationContext station;
+                station.Stnwsk = QStringLiteral("SW%1").arg(i + 1, 2, 10, QChar('0'));
+                station.TypStnwsk = 1;
+                station.DataDok = p.station.DataDok;
+                StationOps ops(conn, station);
+                TRekWaga& rw = station.RekWaga;
                 ready++;
                 while (!go.load())
                     std::this_thread::yield();
                 for (int k = 0; k < kSaves; ++k) {
-                    fill(rw, p.cold, p.cutting, 1 + k);
-                    rw.STANOWISKO = QStringLiteral("SW%1").arg(i + 1, 2, 10, QChar('0'));
+                    fill(rw, station, p.cold, p.cutting, 1 + k);
                     ops.UstalTypy();
                     const SaveResult r = ops.ZapiszWazenie({true});
                     ret += r.attempts - 1;

@@ -50,7 +50,6 @@ void dropDb(const QString& path) {
 bool connect(const QString& path) {
     st().DbUser = QStringLiteral("SYSDBA");
     st().HistFile = QDir::tempPath() + QStringLiteral("/bench_refresh.log"); // the local log
-    st().DataDok = QDate::currentDate();
     return dm().connectWith(options(path));
 }
 

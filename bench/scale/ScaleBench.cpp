@@ -4,6 +4,7 @@
 //  - time from the last character of a frame to the reading published on the user-interface thread;
 //  - processor time of the reading loop while reading is off.
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "scale/ScaleLoop.h"
 #include "scale/SerialLink.h"
 #include "tools/scale-sim/PtySim.h"
@@ -139,7 +140,8 @@ void Readings(benchmark::State& state) {
     const bool variant = state.range(1) != 0;
     app();
     resetState();
-    st().AktywnaWaga = true;
+    StationContext stn;
+    stn.AktywnaWaga = true;
     sim::PtySim sim(protocol, 9600);
     sim.setWeight(12.5); // WPT takes a leading "-" for a status
     sim.setPeriodMs(0);  // the continuous indicator sends back to back
@@ -153,7 +155,7 @@ void Readings(benchmark::State& state) {
     s.scaleStability = variant;
     scale::SerialLink link(s.devicePath(), s.baud());
     scale::RealClock clock;
-    scale::ScaleDevice dev(link, clock, s);
+    scale::ScaleDevice dev(link, clock, s, stn);
     RawExchange raw(sim.devicePath(), protocol);
     const int turn = protocol == 6 && !variant ? 4 : 20;
     std::int64_t good = 0, rawGood = 0, readerUs = 0, rawUs = 0;
@@ -199,7 +201,8 @@ void FrameToDisplay(benchmark::State& state) {
     scale::ScaleSettings s;
     s.protocol = 1;
     s.device = sim.devicePath();
-    scale::ScaleLoop loop(s);
+    StationContext stn;
+    scale::ScaleLoop loop(s, stn);
     loop.setLogSink([](const QString&) {});
     std::int64_t arrived = 0;
     QEventLoop wait;
@@ -223,12 +226,13 @@ BENCHMARK(FrameToDisplay)->UseManualTime()->Iterations(40)->Unit(benchmark::kMic
 void IdleLoopCpu(benchmark::State& state) {
     app();
     resetState();
-    st().BezWagi = true;
+    StationContext stn;
+    stn.BezWagi = true;
     scale::ScaleSettings s;
     s.device = QStringLiteral("/dev/null-scale");
     double share = 0;
     for (auto _ : state) {
-        scale::ScaleLoop loop(s);
+        scale::ScaleLoop loop(s, stn);
         loop.start();
         const double c0 = cpuSeconds();
         QElapsedTimer t;

@@ -20,7 +20,7 @@ namespace {
 const QColor kFocusColour(0xFF, 0xA9, 0x80);
 } // namespace
 
-LookupWindow::LookupWindow(Tdm& db, QWidget* parent) : QDialog(parent), list_(db) {
+LookupWindow::LookupWindow(Tdm& db, StationContext& stn, QWidget* parent) : QDialog(parent), list_(db, stn) {
     QFont f = font();
     f.setPointSize(14);
     setFont(f);

@@ -19,7 +19,7 @@ class KbdWindow;
 class LookupWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit LookupWindow(Tdm& db, QWidget* parent = nullptr);
+    LookupWindow(Tdm& db, StationContext& stn, QWidget* parent = nullptr);
     ~LookupWindow() override;
 
     LookupList& list() { return list_; }

@@ -1,11 +1,11 @@
 #include "production/ui/TurnoverWindow.h"
 
 #include "core/Notice.h"
-#include "core/State.h"
+#include "core/StationContext.h"
 #include "entry/ui/KbdWindow.h"
 #include "entry/ui/LookupWindow.h"
 #include "ops/Weighing.h"
-#include "shell/StationScale.h"
+#include "scale/ScaleLoop.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -49,8 +49,9 @@ QTableWidget* grid(const QStringList& titles, QWidget* parent) {
 }
 } // namespace
 
-TurnoverWindow::TurnoverWindow(Tdm& db, QWidget* parent)
-    : QDialog(parent), ctl_(std::make_unique<TurnoverStation>(db)), db_(db) {
+TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
+    : QDialog(parent), session_(session),
+      ctl_(std::make_unique<TurnoverStation>(session.db, session.station)) {
     setWindowTitle(QStringLiteral("Obrót wewnętrzny"));
     QFont f = font();
     f.setPointSize(13);
@@ -235,10 +236,7 @@ TurnoverWindow::TurnoverWindow(Tdm& db, QWidget* parent)
     // Touch-sized: the notice window, never a small system box.
     ctl_->messageBox = [](const QString& m) { ShowNotice(m, kRed); };
     ctl_->closeWindow = [this] { accept(); };
-    ctl_->toggleScale = [] {
-        scale::ScaleLoop* loop = currentScaleLoop();
-        return loop ? loop->ToggleReading() : false;
-    };
+    ctl_->toggleScale = [this] { return session_.loop ? session_.loop->ToggleReading() : false; };
     connect(ctl_.get(), &TurnoverStation::changed, this, &TurnoverWindow::refresh);
     connectScale();
 }
@@ -271,7 +269,7 @@ QWidget* TurnoverWindow::labelled(const QString& caption, QWidget* w, const QStr
 }
 
 void TurnoverWindow::connectScale() {
-    if (scale::ScaleLoop* loop = currentScaleLoop()) {
+    if (scale::ScaleLoop* loop = session_.loop) {
         connect(loop, &scale::ScaleLoop::reading, this,
                 [this](double, bool, const QString& text, quint64) { ctl_->showReading(text); });
         connect(loop, &scale::ScaleLoop::readingSwitched, this, [this](bool on) { ctl_->setScaleOn(on); });
@@ -346,7 +344,7 @@ void TurnoverWindow::refresh() {
     lbAsort_->setText(ctl_->label(Fz::Asort));
     nrDok_->setText(ctl_->nrDok());
     lbDz_->setText(ctl_->weekday());
-    lbMag_->setText(st().Stnwsk);
+    lbMag_->setText(session_.station.Stnwsk);
 
     pnlAsort_->setEnabled(p.asortEnabled);
     btnSave_->setEnabled(p.asortEnabled);
@@ -397,7 +395,7 @@ void TurnoverWindow::fillGrids() {
                 const QVariant v = row[w.rows().column(wc[c])];
                 QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd.MM.yyyy"))
                                                            : v.toString().trimmed();
-                if (c == 1) t = GetWaga(q);
+                if (c == 1) t = GetWaga(session_.station, q);
                 auto* item = new QTableWidgetItem(t);
                 if (c == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 if (q < 0) item->setForeground(Qt::red); // reversals
@@ -412,7 +410,7 @@ void TurnoverWindow::fillGrids() {
 }
 
 void TurnoverWindow::openList(const ListRequest& r) {
-    LookupWindow w(db_, this);
+    LookupWindow w(session_.db, session_.station, this);
     w.list().tag = r.tag;
     w.list().condition = r.condition;
     w.list().target = r.target;

@@ -1,8 +1,9 @@
 #pragma once
 // The internal turnover station's window ("Obrót wewnętrzny"): shows the controller's state and
-// forwards keys, edits and clicks to it. The scale reading of the open station's reading loop
-// goes to the gross field.
+// forwards keys, edits and clicks to it. The scale reading of the station's reading loop goes to
+// the gross field.
 #include "production/Turnover.h"
+#include "shell/StationSession.h"
 
 #include <QDialog>
 #include <QHash>
@@ -21,7 +22,8 @@ class KbdWindow;
 class TurnoverWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TurnoverWindow(Tdm& db, QWidget* parent = nullptr);
+    // The session's station and loop must outlive the window.
+    explicit TurnoverWindow(const StationSession& session, QWidget* parent = nullptr);
     ~TurnoverWindow() override;
 
     TurnoverStation& station() { return *ctl_; }
@@ -48,8 +50,8 @@ private:
     void connectScale();
     Fz fieldOf(QObject* o) const;
 
+    StationSession session_;
     std::unique_ptr<TurnoverStation> ctl_;
-    Tdm& db_;
     QHash<int, QWidget*> widgets_;
     QDateEdit* dt_ = nullptr;
     QDateEdit* dtObTe_ = nullptr;

@@ -42,7 +42,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     QFont f = font();
     f.setPointSize(14);
     setFont(f);
-    c_.openStation = [this](int kind, const QString& title) { return openStation(kind, title); };
+    c_.openStation = [this](StationSession& session, const QString& title) {
+        return openStation(session, title);
+    };
     // Touch-sized: the notice window, never a small system box.
     c_.messageBox = [](const QString& text) { ShowNotice(text, kRed); };
     c_.processEvents = ProcessEventsFor;
@@ -275,10 +277,11 @@ void MainWindow::sync() {
     syncing_ = false;
 }
 
-bool MainWindow::openStation(int kind, const QString& title) {
-    const WindowFactory factory = stationWindow(kind);
+bool MainWindow::openStation(StationSession& session, const QString& title) {
+    const int kind = session.station.TypStnwsk;
+    const StationWindowFactory factory = stationWindow(kind);
     if (!factory) return false;
-    std::unique_ptr<QDialog> w(factory(this));
+    std::unique_ptr<QDialog> w(factory(session, this));
     if (!w) return false;
     w->setWindowTitle(title);
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
@@ -296,7 +299,7 @@ bool MainWindow::openStation(int kind, const QString& title) {
 void MainWindow::openShellWindow(const QString& name, const QString& caption) {
     const WindowFactory factory = shellWindow(name);
     if (!factory) return;
-    std::unique_ptr<QDialog> w(factory(this));
+    std::unique_ptr<QDialog> w(factory(c_.choice(), this));
     if (!w) return;
     if (!caption.isEmpty()) w->setWindowTitle(caption);
     if (name == kLabelsWindow) w->setWindowState(Qt::WindowMaximized);

@@ -53,7 +53,7 @@ private:
     QWidget* buildFunctions();
     QWidget* buildOverride();
     void fillKinds();
-    bool openStation(int kind, const QString& title);
+    bool openStation(StationSession& session, const QString& title);
     void openShellWindow(const QString& name, const QString& caption);
     void runTest(const std::function<QString(const std::function<void(const QString&)>&)>& test);
     void guarded(const std::function<void()>& f);

@@ -5,8 +5,8 @@
 namespace wg {
 
 namespace {
-QHash<int, WindowFactory>& stations() {
-    static QHash<int, WindowFactory> t;
+QHash<int, StationWindowFactory>& stations() {
+    static QHash<int, StationWindowFactory> t;
     return t;
 }
 QHash<QString, WindowFactory>& others() {
@@ -15,10 +15,10 @@ QHash<QString, WindowFactory>& others() {
 }
 } // namespace
 
-void registerStationWindow(int kind, WindowFactory factory) {
+void registerStationWindow(int kind, StationWindowFactory factory) {
     stations().insert(kind, std::move(factory));
 }
-WindowFactory stationWindow(int kind) {
+StationWindowFactory stationWindow(int kind) {
     return stations().value(kind);
 }
 

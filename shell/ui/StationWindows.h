@@ -1,10 +1,13 @@
 #pragma once
-// The station windows by kind of work. Each station registers a factory that creates its window;
-// the main window gives it the caption, places it and shows it modally. A kind without a
-// window (12, container verification) opens none.
+// The station windows by kind of work. Each station registers a factory that creates its window
+// over a station session (the connection, the station's context, its reading loop); the main
+// window gives it the caption, places it and shows it modally. A kind without a window (12,
+// container verification) opens none.
 //
 // Other windows the main window opens (station parameters, general parameters, labels, batches)
 // register the same way under their button's name.
+#include "shell/StationSession.h"
+
 #include <QString>
 #include <functional>
 
@@ -13,11 +16,13 @@ class QWidget;
 
 namespace wg {
 
-using WindowFactory = std::function<QDialog*(QWidget* parent)>;
+using StationWindowFactory = std::function<QDialog*(StationSession& session, QWidget* parent)>;
+// The main window's other windows get its choice of station (key, kind, parameters, dates).
+using WindowFactory = std::function<QDialog*(StationContext& choice, QWidget* parent)>;
 
-void registerStationWindow(int kind, WindowFactory factory);
+void registerStationWindow(int kind, StationWindowFactory factory);
 // The factory of the kind; empty when the kind has no window in this build.
-WindowFactory stationWindow(int kind);
+StationWindowFactory stationWindow(int kind);
 
 // Names of the main window's other windows.
 inline const QString kParamWindow = QStringLiteral("Parametry stanowisk");

@@ -259,8 +259,8 @@ bool Updater::writeScript(QString* why) {
     job.newFile = t_.tempDir + t_.programName;
     job.arguments = t_.arguments;
     job.logFile = s.HistFile;
-    job.logPrefix = toCp1250Lossy(QStringLiteral("GA[") + kVersion + QStringLiteral("] ") + s.Stnwsk + u' ' +
-                                  s.DbUser + u' ');
+    job.logPrefix = toCp1250Lossy(QStringLiteral("GA[") + kVersion + QStringLiteral("] ") + s.LogStation +
+                                  u' ' + s.DbUser + u' ');
     const QString path = t_.exeDir + kScriptFile;
     const QByteArray text = ReplaceScriptText(job);
     QSaveFile f(path);

@@ -63,12 +63,11 @@ TEST_F(Config, FoldersAndFixedValues) {
     EXPECT_EQ(s.LabelTextLines, 8);
     EXPECT_EQ(s.LabelFormLines, 10);
     EXPECT_EQ(s.UpdateClient, 0) << "the client number is configuration, none built in";
-    EXPECT_EQ(s.par.KierZakupu, QStringLiteral("999"));
-    EXPECT_TRUE(s.par.mKrtSzukPocz);
+    EXPECT_EQ(s.plant.KierZakupu, QStringLiteral("999"));
+    EXPECT_TRUE(s.plant.mKrtSzukPocz);
     EXPECT_FALSE(s.PlantName.isEmpty());
     EXPECT_FALSE(s.VetNumber.isEmpty());
-    EXPECT_EQ(s.DataPracy, QDate::currentDate());
-    EXPECT_EQ(s.DataDok, s.DataPracy);
+    EXPECT_EQ(s.WorkDate, QDate::currentDate());
     EXPECT_FALSE(s.TestMode);
     EXPECT_FALSE(s.BezTaro);
     EXPECT_EQ(QLocale().toString(1234.5), QStringLiteral("1234.5")) << "fixed number format";
@@ -214,8 +213,7 @@ TEST_F(Config, WorkingDateFromDataDat) {
         resetState();
         file(QStringLiteral("Data.dat"), c.text);
         init();
-        EXPECT_EQ(st().DataPracy, c.expected) << c.text;
-        EXPECT_EQ(st().DataDok, c.expected) << c.text;
+        EXPECT_EQ(st().WorkDate, c.expected) << c.text;
     }
     // The unreadable date left a line in the local log.
     EXPECT_TRUE(ReadFileText(st().HistFile).contains(QStringLiteral("Data.dat")));
@@ -238,7 +236,7 @@ TEST_F(Config, PipesInPlaceOfFilesNeverBlockTheStart) {
     for (const char* name : {"Data.dat", "Firma.ini"})
         ASSERT_EQ(::mkfifo(QFile::encodeName(dir + QLatin1String(name)).constData(), 0600), 0);
     withoutHang([this] { init(); }, {dir + QStringLiteral("Data.dat"), dir + QStringLiteral("Firma.ini")});
-    EXPECT_EQ(st().DataPracy, QDate::currentDate());
+    EXPECT_EQ(st().WorkDate, QDate::currentDate());
     EXPECT_TRUE(
         st().ConfigProblem.startsWith(QStringLiteral("Nie można odczytać pliku konfiguracji Firma.ini")))
         << st().ConfigProblem.toStdString();

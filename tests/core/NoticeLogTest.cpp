@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Notice.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -129,9 +130,11 @@ protected:
     QString dir = test::makeTempDir(QStringLiteral("log"));
     QString cwd = QDir::currentPath();
     QStringList errors;
+    StationContext stn;
     void SetUp() override {
         resetState();
-        st().Stnwsk = QStringLiteral("SW01");
+        st().LogStation = QStringLiteral("SW01"); // the main window's choice
+        stn.Stnwsk = QStringLiteral("SW02");      // a station writing its own lines
         st().DbUser = QStringLiteral("JAN");
         st().HistFile = dir + QStringLiteral("H_240531.txt");
         setLogErrorSink([this](const QString& m) { errors << m; });
@@ -208,20 +211,22 @@ TEST_F(LocalLog, FailuresAreReportedAndTheCallerGoesOn) {
 }
 
 TEST_F(LocalLog, DocumentHeader) {
-    st().par.MMAGAZYN = QStringLiteral("M01");
-    st().TypStnwsk = 10;
-    st().RekWaga.NUMFAK = QStringLiteral("PW/1/24");
-    LogDocHeader();
+    stn.par.MMAGAZYN = QStringLiteral("M01");
+    stn.TypStnwsk = 10;
+    stn.RekWaga.NUMFAK = QStringLiteral("PW/1/24");
+    LogDocHeader(stn);
     QStringList l = lines();
     ASSERT_EQ(l.size(), 2);
+    // The station's lines carry its own key, not the main window's choice.
+    EXPECT_TRUE(l[0].startsWith(QStringLiteral("GA[ 1.6.3 [23.107]] SW02 JAN "))) << l[0].toStdString();
     EXPECT_TRUE(l[0].endsWith(QStringLiteral(": :")));
     EXPECT_TRUE(l[1].endsWith(QStringLiteral(": :  Uzytkownik: JAN magazyn: M01")));
 
-    st().TypStnwsk = 1;
-    st().RekWaga.DATA = QDate(2024, 5, 31);
-    st().RekWaga.SKAD = QStringLiteral("M01");
-    st().RekWaga.DOKAD = QStringLiteral("R02");
-    LogDocHeader();
+    stn.TypStnwsk = 1;
+    stn.RekWaga.DATA = QDate(2024, 5, 31);
+    stn.RekWaga.SKAD = QStringLiteral("M01");
+    stn.RekWaga.DOKAD = QStringLiteral("R02");
+    LogDocHeader(stn);
     l = lines();
     ASSERT_EQ(l.size(), 8);
     EXPECT_TRUE(l[4].endsWith(QStringLiteral(": :  Numfak: PW/1/24")));
@@ -229,19 +234,19 @@ TEST_F(LocalLog, DocumentHeader) {
     EXPECT_TRUE(l[6].endsWith(QStringLiteral(": :  Skad: M01")));
     EXPECT_TRUE(l[7].endsWith(QStringLiteral(": :  Dokad: R02")));
 
-    st().RekWaga.NUMFAK.clear();
-    LogDocHeader();
+    stn.RekWaga.NUMFAK.clear();
+    LogDocHeader(stn);
     EXPECT_EQ(lines().size(), 10);
 }
 
 TEST_F(LocalLog, StationSettings) {
-    st().par.MMAGAZYN = QStringLiteral("M01");
-    st().par.PRDRUK = QStringLiteral("TARSK.exe");
-    st().par.WAGAZEROWANIEAUTO = true;
-    st().par.WAGATAROWANIEAUTO = false;
-    st().par.ZMIANAWIERSZA = false;
-    st().par.ZAPISHIST = true;
-    LogStationSettings();
+    stn.par.MMAGAZYN = QStringLiteral("M01");
+    stn.par.PRDRUK = QStringLiteral("TARSK.exe");
+    stn.par.WAGAZEROWANIEAUTO = true;
+    stn.par.WAGATAROWANIEAUTO = false;
+    stn.par.ZMIANAWIERSZA = false;
+    stn.par.ZAPISHIST = true;
+    LogStationSettings(stn);
     QStringList l = lines();
     ASSERT_EQ(l.size(), 6);
     const char16_t* expected[] = {

@@ -5,6 +5,7 @@
 #include "core/Dates.h"
 #include "core/Notice.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "core/Text.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ struct Recorder : NoticePresenter {
 class Station : public ::testing::Test {
 protected:
     std::shared_ptr<Recorder> notices = std::make_shared<Recorder>();
+    StationContext stn;
     void SetUp() override {
         resetState();
         resetNotices();
@@ -40,19 +42,18 @@ TEST_F(Station, KeyWhereAndInsertPrefix) {
     const std::pair<const char*, const char*> keys[] = {
         {"SW7", "SW07"}, {"SW07", "SW07"}, {"SW1", "SW01"}, {"SW12", "SW12"}, {"SW123", "SW12"}};
     for (const auto& [id, key] : keys) {
-        st().Stnwsk = QLatin1String(id);
-        EXPECT_EQ(StationKey(), QLatin1String(key)) << id;
-        EXPECT_EQ(StationId(), QLatin1String(id));
+        stn.Stnwsk = QLatin1String(id);
+        EXPECT_EQ(StationKey(stn), QLatin1String(key)) << id;
     }
-    st().Stnwsk = QStringLiteral("SW1");
-    st().TypStnwsk = 10;
-    EXPECT_EQ(StationWhere(), QStringLiteral("where stnwsk='SW01' and typ=10"));
-    EXPECT_EQ(StationInsertPrefix(),
+    stn.Stnwsk = QStringLiteral("SW1");
+    stn.TypStnwsk = 10;
+    EXPECT_EQ(StationWhere(stn), QStringLiteral("where stnwsk='SW01' and typ=10"));
+    EXPECT_EQ(StationInsertPrefix(stn),
               QStringLiteral("update or insert into wr_params4 "
                              "(stnwsk,typ,pole,tp,pinteger,pfloat,pstring,pblob) values "
                              "('SW01',10,"));
-    st().Stnwsk = QStringLiteral("SW'1");
-    EXPECT_EQ(StationWhere(), QStringLiteral("where stnwsk='SW\"1' and typ=10"));
+    stn.Stnwsk = QStringLiteral("SW'1");
+    EXPECT_EQ(StationWhere(stn), QStringLiteral("where stnwsk='SW\"1' and typ=10"));
 }
 
 TEST_F(Station, KindsOfThisBuild) {
@@ -87,23 +88,24 @@ TEST_F(Station, TitleText) {
     EXPECT_TRUE(TitleText(in).endsWith(QStringLiteral(" Waga: AxisBA (COM3,19200,7,2,E)")));
 
     st().ProgramName = QStringLiteral("wagorinal");
-    st().Stnwsk = QStringLiteral("SW02");
-    st().ProtokWagi = 2;
-    st().par.COMWAGA = QStringLiteral("4");
-    EXPECT_TRUE(TitleText().startsWith(QStringLiteral("wagorinal  v.")));
-    EXPECT_TRUE(TitleText().endsWith(QStringLiteral("Stanowisko: SW02      Waga: Axis (COM4,9600,8,1,N)")));
+    stn.Stnwsk = QStringLiteral("SW02");
+    stn.ProtokWagi = 2;
+    stn.par.COMWAGA = QStringLiteral("4");
+    EXPECT_TRUE(TitleText(stn).startsWith(QStringLiteral("wagorinal  v.")));
+    EXPECT_TRUE(
+        TitleText(stn).endsWith(QStringLiteral("Stanowisko: SW02      Waga: Axis (COM4,9600,8,1,N)")));
 }
 
 TEST_F(Station, YearTablesSearchPatternAndPlNumber) {
-    st().DataDok = QDate(2024, 3, 1);
-    EXPECT_EQ(KartasName(QDate(2023, 5, 1)), QStringLiteral("Kartas2023"));
-    EXPECT_EQ(KartasName(), QStringLiteral("Kartas2024"));
-    EXPECT_EQ(MagaName(kDate0), QStringLiteral("Maga2024"));
-    EXPECT_EQ(KaMaName(QDate(2025, 1, 1)), QStringLiteral("KaMa2025"));
+    stn.DataDok = QDate(2024, 3, 1);
+    EXPECT_EQ(KartasName(stn, QDate(2023, 5, 1)), QStringLiteral("Kartas2023"));
+    EXPECT_EQ(KartasName(stn), QStringLiteral("Kartas2024"));
+    EXPECT_EQ(MagaName(stn, kDate0), QStringLiteral("Maga2024"));
+    EXPECT_EQ(KaMaName(stn, QDate(2025, 1, 1)), QStringLiteral("KaMa2025"));
 
-    st().par.mKrtSzukPocz = true;
+    st().plant.mKrtSzukPocz = true;
     EXPECT_EQ(LikePattern(QStringLiteral("O'B")), QStringLiteral(" like 'O\"B%' "));
-    st().par.mKrtSzukPocz = false;
+    st().plant.mKrtSzukPocz = false;
     EXPECT_EQ(LikePattern(QStringLiteral("O'B")), QStringLiteral(" like '%O\"B%' "));
 
     EXPECT_EQ(PlNumber(QStringLiteral("PL 12-345")), QStringLiteral("PL000000012345"));
@@ -121,12 +123,12 @@ TEST_F(Station, RoundingOfWeights) {
         {3, 1, 12.3456, 12.3456}, {0, 1, 1.99, 1.99},
     };
     for (const auto& c : cases) {
-        st().par.NBROUND = c.nbround;
-        st().par.NRND = c.nrnd;
-        EXPECT_DOUBLE_EQ(RoundWeight(c.x), c.expected) << c.nbround << " " << c.nrnd << " " << c.x;
+        stn.par.NBROUND = c.nbround;
+        stn.par.NRND = c.nrnd;
+        EXPECT_DOUBLE_EQ(RoundWeight(stn, c.x), c.expected) << c.nbround << " " << c.nrnd << " " << c.x;
     }
-    st().par.NRND = 1;
-    EXPECT_DOUBLE_EQ(TruncWeight(12.3456), 12.3);
+    stn.par.NRND = 1;
+    EXPECT_DOUBLE_EQ(TruncWeight(stn, 12.3456), 12.3);
 }
 
 // BC: length 13, 3 decimals, assortment 3..6, batch 7..8, weight 9..12.
@@ -135,20 +137,20 @@ class Barcodes : public Station {
 protected:
     void SetUp() override {
         Station::SetUp();
-        st().par.BC = ParseBarcodeLayout(QStringLiteral("DL:13MP:03AP:03AK:06PP:07PK:08CP:09CK:12"));
-        st().par.BC29 = ParseBarcodeLayout(QStringLiteral("DL:13MP:02AP:03AK:07CP:08CK:12"));
+        st().plant.BC = ParseBarcodeLayout(QStringLiteral("DL:13MP:03AP:03AK:06PP:07PK:08CP:09CK:12"));
+        st().plant.BC29 = ParseBarcodeLayout(QStringLiteral("DL:13MP:02AP:03AK:07CP:08CK:12"));
     }
     const QString own = QStringLiteral("2001234512503");
     const QString code29 = QStringLiteral("2900456012504");
 };
 
 TEST_F(Barcodes, LayoutText) {
-    const BarcodeLayout& bc = st().par.BC;
+    const BarcodeLayout& bc = st().plant.BC;
     EXPECT_EQ(bc.DL, 13);
     EXPECT_EQ(bc.PP, 7);
-    EXPECT_EQ(st().par.BC29.PP, 0) << "a layout without PP: gives 0";
+    EXPECT_EQ(st().plant.BC29.PP, 0) << "a layout without PP: gives 0";
     EXPECT_EQ(BarcodeLayoutText(bc, true), QStringLiteral("DL:13MP:03AP:03AK:06PP:07PK:08CP:09CK:12"));
-    EXPECT_EQ(BarcodeLayoutText(st().par.BC29, false), QStringLiteral("DL:13MP:02AP:03AK:07CP:08CK:12"));
+    EXPECT_EQ(BarcodeLayoutText(st().plant.BC29, false), QStringLiteral("DL:13MP:02AP:03AK:07CP:08CK:12"));
     const BarcodeLayout odd = ParseBarcodeLayout(QStringLiteral("DL:1xMP:-1AP:abCK:7"));
     EXPECT_EQ(odd.DL, 1);
     EXPECT_EQ(odd.MP, -1);
@@ -169,7 +171,7 @@ TEST_F(Barcodes, FieldsOfOwnAnd29Codes) {
     EXPECT_EQ(BarcodeBatch(code29), QStringLiteral("60"));
     EXPECT_DOUBLE_EQ(BarcodeWeight(code29), 1.25);
 
-    st().par.BB29 = true;
+    st().plant.BB29 = true;
     EXPECT_TRUE(IsCode29(code29));
     EXPECT_FALSE(IsCode29(own));
     EXPECT_TRUE(BarcodeValid(code29));
@@ -182,19 +184,19 @@ TEST_F(Barcodes, Validity) {
     EXPECT_FALSE(BarcodeValid(own + QStringLiteral("3"))) << "one character longer than DL";
     EXPECT_FALSE(BarcodeValid(QStringLiteral("2001234512501")));
     EXPECT_FALSE(BarcodeValid(QString()));
-    st().par.BC.DL = 0;
+    st().plant.BC.DL = 0;
     EXPECT_FALSE(BarcodeValid(QString()));
 }
 
 TEST_F(Barcodes, NoBatchPositionsAndFewDecimals) {
-    st().par.BC.PP = 0;
+    st().plant.BC.PP = 0;
     EXPECT_EQ(BarcodeBatch(own), QString());
-    st().par.BC.MP = 0; // the divisor stays 10
+    st().plant.BC.MP = 0; // the divisor stays 10
     EXPECT_DOUBLE_EQ(BarcodeWeight(own), 125);
     const WeightFormat f0 = BarcodeFormat();
     EXPECT_DOUBLE_EQ(f0.divisor, 10);
     EXPECT_EQ(f0.format, QStringLiteral("0.0"));
-    st().par.BC.MP = 3;
+    st().plant.BC.MP = 3;
     const WeightFormat f3 = BarcodeFormat();
     EXPECT_DOUBLE_EQ(f3.divisor, 1000);
     EXPECT_EQ(f3.format, QStringLiteral("0.000"));
@@ -216,7 +218,7 @@ protected:
 };
 
 TEST_F(Bindings, NetWeightFromGrossAndTare) {
-    ScreenBindings& b = st().Bindings;
+    ScreenBindings& b = stn.Bindings;
     auto brutto = field(b.Brutto), tara = field(b.Tara), netto = field(b.Netto);
     struct Case {
         const char* gross;
@@ -230,13 +232,13 @@ TEST_F(Bindings, NetWeightFromGrossAndTare) {
         {"abc", "", "", ""},
         {"123456789.25", "0", "23456789.2", "23456789.2"}, // a longer text keeps its last ten characters
     };
-    st().par.NBROUND = 2;
-    st().par.NRND = 1;
+    stn.par.NBROUND = 2;
+    stn.par.NRND = 1;
     for (const auto& c : cases) {
         brutto->setText(QLatin1String(c.gross));
         tara->setText(QLatin1String(c.tare));
         netto->setText(QStringLiteral("old"));
-        NadwazkaExit();
+        NadwazkaExit(stn);
         EXPECT_EQ(brutto->text(), QLatin1String(c.grossShown)) << c.gross;
         EXPECT_EQ(netto->text(), QLatin1String(c.netShown)) << c.gross;
     }
@@ -245,9 +247,9 @@ TEST_F(Bindings, NetWeightFromGrossAndTare) {
 }
 
 TEST_F(Bindings, NetWeightNeedsAllThreeFields) {
-    ScreenBindings& b = st().Bindings;
+    ScreenBindings& b = stn.Bindings;
     auto brutto = field(b.Brutto, QStringLiteral("12")), netto = field(b.Netto, QStringLiteral("x"));
-    NadwazkaExit();
+    NadwazkaExit(stn);
     ASSERT_EQ(notices->shown.size(), 1u);
     EXPECT_EQ(notices->shown[0].lines,
               QStringList{QStringLiteral("Nieustalone pBrutto lub pNetto dla NadwazkaExit")});
@@ -256,7 +258,7 @@ TEST_F(Bindings, NetWeightNeedsAllThreeFields) {
 }
 
 TEST_F(Bindings, FieldsIntoTheCurrentRecord) {
-    ScreenBindings& b = st().Bindings;
+    ScreenBindings& b = stn.Bindings;
     field(b.Kod, QStringLiteral(" 123abc"));
     field(b.Dokad, QStringLiteral("M01"));
     field(b.Netto, QStringLiteral("  12,5"));
@@ -265,9 +267,9 @@ TEST_F(Bindings, FieldsIntoTheCurrentRecord) {
     field(b.Nr_Tatu, QStringLiteral("PL1"));
     field(b.Nr_Zlec, QStringLiteral("Z/7"));
     field(b.Data)->setDate(QDate(2024, 2, 14));
-    st().RekWaga.SKAD = QStringLiteral("keep"); // Skad is not bound
-    EXPECT_TRUE(Wpisz2RW());
-    const TRekWaga& r = st().RekWaga;
+    stn.RekWaga.SKAD = QStringLiteral("keep"); // Skad is not bound
+    EXPECT_TRUE(Wpisz2RW(stn));
+    const TRekWaga& r = stn.RekWaga;
     EXPECT_EQ(r.KOD, 123);
     EXPECT_EQ(r.SKAD, QStringLiteral("keep"));
     EXPECT_EQ(r.DOKAD, QStringLiteral("M01"));
@@ -281,21 +283,21 @@ TEST_F(Bindings, FieldsIntoTheCurrentRecord) {
 
     b.Kod->setText(QStringLiteral("abc"));
     b.Netto->setText(QStringLiteral("brak"));
-    EXPECT_TRUE(Wpisz2RW());
+    EXPECT_TRUE(Wpisz2RW(stn));
     EXPECT_EQ(r.KOD, 0);
     EXPECT_DOUBLE_EQ(r.ILOSC, 0);
 
     // A code that is not an integer is refused with a notice; the record keeps its code.
-    st().RekWaga.KOD = 55;
+    stn.RekWaga.KOD = 55;
     b.Kod->setText(QStringLiteral("--7"));
-    EXPECT_FALSE(Wpisz2RW());
+    EXPECT_FALSE(Wpisz2RW(stn));
     EXPECT_EQ(r.KOD, 55);
     ASSERT_EQ(notices->shown.size(), 1u);
     EXPECT_TRUE(notices->shown[0].lines.join(u' ').contains(QStringLiteral("--7")));
 
     b.clearEntries();
-    st().RekWaga.ASORT = QStringLiteral("x");
-    EXPECT_TRUE(Wpisz2RW());
+    stn.RekWaga.ASORT = QStringLiteral("x");
+    EXPECT_TRUE(Wpisz2RW(stn));
     EXPECT_EQ(r.ASORT, QStringLiteral("x"));
 }
 
@@ -306,15 +308,15 @@ TEST_F(Bindings, IncrementBeforeSlash) {
     } cases[] = {{"12/5", "13/5"}, {"12/56789012345", "13/567890123"},
                  {"125", "125"},   {"/5", "1/5"},
                  {"-3/1", "-2/1"}, {"--/5", "--/5"}};
-    auto tatu = field(st().Bindings.Nr_Tatu);
+    auto tatu = field(stn.Bindings.Nr_Tatu);
     for (const auto& c : cases) {
         tatu->setText(QLatin1String(c.before));
-        IncrementBeforeSlash();
+        IncrementBeforeSlash(stn);
         EXPECT_EQ(tatu->text(), QLatin1String(c.after)) << c.before;
     }
     EXPECT_EQ(notices->shown.size(), 1u) << "the bad number was reported";
-    st().Bindings.Nr_Tatu.reset();
-    IncrementBeforeSlash(); // no binding: nothing happens
+    stn.Bindings.Nr_Tatu.reset();
+    IncrementBeforeSlash(stn); // no binding: nothing happens
 }
 
 } // namespace

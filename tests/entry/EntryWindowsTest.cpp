@@ -76,14 +76,14 @@ protected:
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('M01','MAGAZYN SUROWCA','M')");
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('M02','ROZBIOR','M')");
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('P01','PRODUKCJA','K')");
-        st().par.mKrtSzukPocz = true;
+        st().plant.mKrtSzukPocz = true;
     }
 };
 
 TEST_F(LookupWindowTest, TypingNarrowsTheListArrowsMoveAndEnterPicks) {
     QLineEdit field;
     field.setText("m");
-    LookupWindow w(q);
+    LookupWindow w(q, stn);
     w.list().tag = 100;
     w.list().key = "kierunek";
     w.list().target = std::make_shared<LineEditField>(&field);
@@ -114,7 +114,7 @@ TEST_F(LookupWindowTest, TypingNarrowsTheListArrowsMoveAndEnterPicks) {
 
 TEST_F(LookupWindowTest, TheListsOwnKeyboardTypesTheSearchAndEscapeClosesWithoutPicking) {
     QLineEdit field;
-    LookupWindow w(q);
+    LookupWindow w(q, stn);
     w.list().tag = 101;
     w.list().key = "kierunek";
     w.list().target = std::make_shared<LineEditField>(&field);
@@ -137,7 +137,7 @@ TEST_F(LookupWindowTest, TheListsOwnKeyboardTypesTheSearchAndEscapeClosesWithout
 
 TEST_F(LookupWindowTest, DoubleClickOnTheGridPicks) {
     QLineEdit field;
-    LookupWindow w(q);
+    LookupWindow w(q, stn);
     w.list().tag = 100;
     w.list().key = "kierunek";
     w.list().target = std::make_shared<LineEditField>(&field);

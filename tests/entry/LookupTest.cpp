@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         test::TradeDbTest::SetUp();
         if (HasFatalFailure()) return;
-        year = QString::number(st().DataDok.year());
+        year = QString::number(stn.DataDok.year());
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('M01','MAGAZYN SUROWCA','M')");
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('M02','ROZBIOR MAGAZYN','M')");
         exec("insert into kierunki (kierunek,nazwa,wsk) values ('P01','PRODUKCJA WEDLIN','K')");
@@ -73,8 +73,8 @@ protected:
 };
 
 TEST_F(LookupDbTest, DirectionsFromTheTargetTextSortedByNameAndPicked) {
-    st().par.mKrtSzukPocz = false;
-    LookupList l(q);
+    st().plant.mKrtSzukPocz = false;
+    LookupList l(q, stn);
     l.tag = 100;
     l.key = "kierunek";
     int names = 0;
@@ -92,7 +92,7 @@ TEST_F(LookupDbTest, DirectionsFromTheTargetTextSortedByNameAndPicked) {
     EXPECT_EQ(names, 1);
 
     // From the beginning only.
-    st().par.mKrtSzukPocz = true;
+    st().plant.mKrtSzukPocz = true;
     l.setSearch("MAGAZYN");
     EXPECT_EQ(column(l, "KIERUNEK"), QStringList({"M01"}));
     l.setSearch("");
@@ -104,8 +104,8 @@ TEST_F(LookupDbTest, DirectionsFromTheTargetTextSortedByNameAndPicked) {
 }
 
 TEST_F(LookupDbTest, CustomersByNumberByTaxNumberWithDashesAndByName) {
-    st().par.mKrtSzukPocz = true;
-    LookupList l(q);
+    st().plant.mKrtSzukPocz = true;
+    LookupList l(q, stn);
     l.tag = 102;
     l.key = "kod";
     l.target = target;
@@ -123,10 +123,10 @@ TEST_F(LookupDbTest, CustomersByNumberByTaxNumberWithDashesAndByName) {
 }
 
 TEST_F(LookupDbTest, AssortmentsOutsideTheStationWarehouseFallBackToTheWholeCard) {
-    st().par.mKrtSzukPocz = true;
-    st().par.MMAGAZYN = "M02";
-    st().TypStnwsk = 0;
-    LookupList l(q);
+    st().plant.mKrtSzukPocz = true;
+    stn.par.MMAGAZYN = "M02";
+    stn.TypStnwsk = 0;
+    LookupList l(q, stn);
     l.tag = 104;
     l.key = "asort";
     l.target = target;
@@ -138,16 +138,16 @@ TEST_F(LookupDbTest, AssortmentsOutsideTheStationWarehouseFallBackToTheWholeCard
     EXPECT_FALSE(l.statement().contains("Kama"));
 
     // The internal turnover station lists the whole card.
-    st().TypStnwsk = 1;
+    stn.TypStnwsk = 1;
     l.setSearch("");
     EXPECT_EQ(column(l, "ASORT"), QStringList({"BOCZEK", "KIEL", "SZYNKA"}));
     EXPECT_FALSE(l.statement().contains("Kama"));
 }
 
 TEST_F(LookupDbTest, TheTargetTextBecomesTheSearchAndTheGroupFilterNarrowsIt) {
-    st().par.mKrtSzukPocz = false;
-    st().TypStnwsk = 1;
-    LookupList l(q);
+    st().plant.mKrtSzukPocz = false;
+    stn.TypStnwsk = 1;
+    LookupList l(q, stn);
     l.tag = 104;
     l.key = "asort";
     l.target = target;
@@ -166,7 +166,7 @@ TEST_F(LookupDbTest, TheTargetTextBecomesTheSearchAndTheGroupFilterNarrowsIt) {
 }
 
 TEST_F(LookupDbTest, PickingWithoutATargetOnlyRunsTheNameRoutine) {
-    LookupList l(q);
+    LookupList l(q, stn);
     l.tag = 101;
     l.key = "kierunek";
     int names = 0;
@@ -176,7 +176,7 @@ TEST_F(LookupDbTest, PickingWithoutATargetOnlyRunsTheNameRoutine) {
     EXPECT_EQ(names, 1);
 
     // An empty list picks nothing into the target.
-    LookupList e(q);
+    LookupList e(q, stn);
     e.tag = 101;
     e.key = "kierunek";
     e.target = target;

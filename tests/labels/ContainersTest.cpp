@@ -14,19 +14,19 @@ using wg::test::LabelsDbTest;
 
 TEST_F(LabelsDbTest, EachContainerKeepsItsOwnEanAndKind) {
     const Order o = order(QStringLiteral("PL"));
-    const QString day = st().DataDok.toString(QStringLiteral("yyyyMMdd"));
+    const QString day = stn.DataDok.toString(QStringLiteral("yyyyMMdd"));
     ContainerState cs;
     cs.mode = 1;
     cs.autoLabels = true;
-    Tdmu ops(q, st().RekWaga);
-    const auto next = [&] { return ops.NextEanPoj(st().DataDok); };
-    EXPECT_EQ(nextContainerNumber(q, st().DataDok, o.nr), 1);
+    Tdmu ops(q, stn);
+    const auto next = [&] { return ops.NextEanPoj(stn.DataDok); };
+    EXPECT_EQ(nextContainerNumber(q, stn.DataDok, o.nr), 1);
 
     EXPECT_TRUE(startContainer(cs, QStringLiteral("E2"), next).isEmpty()); // no container left behind
     const QString first = cs.currentEan;
     EXPECT_EQ(first, day + QStringLiteral("0001"));
     weigh(cs, o, QStringLiteral("W101"), 10, QStringLiteral("300W101"));
-    EXPECT_EQ(nextContainerNumber(q, st().DataDok, o.nr), 2);
+    EXPECT_EQ(nextContainerNumber(q, stn.DataDok, o.nr), 2);
 
     // The automatic label is due for the container being left.
     EXPECT_EQ(startContainer(cs, QStringLiteral("H1"), next), first);
@@ -40,7 +40,7 @@ TEST_F(LabelsDbTest, EachContainerKeepsItsOwnEanAndKind) {
     DataSet ds =
         q.Open(QStringLiteral("select asort, ean_poj, kod_poj, kod_op from wazenia where nr_zamow=? and "
                               "data=? order by klucz"),
-               {o.nr, st().DataDok});
+               {o.nr, stn.DataDok});
     QStringList rows;
     for (; !ds.eof(); ds.next())
         rows << ds.str(QStringLiteral("ASORT")) + u' ' + ds.str(QStringLiteral("EAN_POJ")) + u' ' +
@@ -54,20 +54,20 @@ TEST_F(LabelsDbTest, EachContainerKeepsItsOwnEanAndKind) {
     // Reopening the document restores the list and each container's kind.
     ContainerState again;
     again.mode = 1;
-    loadContainers(again, q, st().DataDok, o.nr);
+    loadContainers(again, q, stn.DataDok, o.nr);
     EXPECT_EQ(again.eans, cs.eans);
     changeContainer(again, second, QString());
     EXPECT_EQ(again.currentKind(), QStringLiteral("H1"));
-    EXPECT_DOUBLE_EQ(containerSum(q, o.nr, st().DataDok, o.customer, first), 12.5);
-    EXPECT_DOUBLE_EQ(containerSum(q, o.nr, st().DataDok, o.customer, second), 3.0); // 6 pieces of 0.5 kg
-    EXPECT_DOUBLE_EQ(containerSum(q, o.nr, st().DataDok, o.customer, QString()), 0);
+    EXPECT_DOUBLE_EQ(containerSum(q, o.nr, stn.DataDok, o.customer, first), 12.5);
+    EXPECT_DOUBLE_EQ(containerSum(q, o.nr, stn.DataDok, o.customer, second), 3.0); // 6 pieces of 0.5 kg
+    EXPECT_DOUBLE_EQ(containerSum(q, o.nr, stn.DataDok, o.customer, QString()), 0);
 
     // A container of this order fits it; scanned for another order it is refused with a message.
     QString message;
-    EXPECT_TRUE(containerFitsOrder(q, st().DataDok, o.nr, second, &message));
-    EXPECT_TRUE(containerFitsOrder(q, st().DataDok, QStringLiteral("ZAM/NOWE"), day + QStringLiteral("0099"),
+    EXPECT_TRUE(containerFitsOrder(q, stn.DataDok, o.nr, second, &message));
+    EXPECT_TRUE(containerFitsOrder(q, stn.DataDok, QStringLiteral("ZAM/NOWE"), day + QStringLiteral("0099"),
                                    &message));
-    EXPECT_FALSE(containerFitsOrder(q, st().DataDok, QStringLiteral("ZAM/INNE"), second, &message));
+    EXPECT_FALSE(containerFitsOrder(q, stn.DataDok, QStringLiteral("ZAM/INNE"), second, &message));
     EXPECT_EQ(message,
               QStringLiteral("Pojemnik ") + second + QStringLiteral(" należy do zamówienia ") + o.nr);
 

@@ -32,7 +32,7 @@ DefinitionFields fields(const QString& customer) {
 } // namespace
 
 TEST_F(LabelsDbTest, WritingToMarkedAssortmentsIsOneTransaction) {
-    const int year = st().DataDok.year();
+    const int year = stn.DataDok.year();
     const auto count = [&](const QString& where) { return this->count(QStringLiteral("etykiety"), where); };
     const int before = count({});
     SaveResult r = writeDefinitions(q, fields(QStringLiteral("1003")), {"B202", "B203", "B204"});

@@ -20,12 +20,12 @@ using wg::test::LabelsDbTest;
 
 namespace {
 
-double netOfContainer(Tdm& q, const QString& ean) {
+double netOfContainer(Tdm& q, const QDate& day, const QString& ean) {
     return q.ReadFloat(
         QStringLiteral("S"),
         QStringLiteral("select sum(case when k.przelicz>0 then w.ilosc*k.przelicz else w.ilosc end) "
                        "as s from wazenia w join kartas") +
-            QString::number(st().DataDok.year()) +
+            QString::number(day.year()) +
             QStringLiteral(" k on k.asort=w.asort where w.ean_poj=? and w.asort<>w.kod_poj"),
         0, {ean});
 }
@@ -49,21 +49,21 @@ TEST_F(LabelsDbTest, ContainerLabelOfMixedGoodsIsThePlainLayout) {
     const Order o = order(QStringLiteral("PL"));
     ContainerState cs;
     cs.mode = 1;
-    Tdmu ops(q, st().RekWaga);
-    startContainer(cs, QStringLiteral("E2"), [&] { return ops.NextEanPoj(st().DataDok); });
+    Tdmu ops(q, stn);
+    startContainer(cs, QStringLiteral("E2"), [&] { return ops.NextEanPoj(stn.DataDok); });
     weigh(cs, o, QStringLiteral("W101"), 12.4, QStringLiteral("300W101"));
     weigh(cs, o, QStringLiteral("D408"), 4, QStringLiteral("301D408")); // 4 pieces of 0.5 kg
     weigh(cs, o, QStringLiteral("W101"), 3.1, QStringLiteral("300W101"));
     const QString ean = cs.currentEan;
 
     const QString pdf = file(QStringLiteral("container.pdf"));
-    ContainerRequest r{o.customer, o.nr, st().DataDok, ean, cs.position(ean), false, {}, {}};
+    ContainerRequest r{o.customer, o.nr, stn.DataDok, ean, cs.position(ean), false, {}, {}};
     const PrintResult res = DrukEtykL(q, r, settings(0, pdf));
     ASSERT_EQ(res.outcome, Outcome::Saved) << res.message.toStdString();
     EXPECT_EQ(res.label.layout, QStringLiteral("TQEtykL"));
     EXPECT_TRUE(notices->shown.isEmpty());
 
-    const double total = netOfContainer(q, ean);
+    const double total = netOfContainer(q, stn.DataDok, ean);
     EXPECT_NEAR(total, 17.5, 1e-9);
     const QString expected = ean + QStringLiteral(" 17.50");
     EXPECT_EQ(test::decodeBarcodes(test::pdfToPng(pdf)), QStringList{expected});
@@ -101,8 +101,8 @@ TEST_F(LabelsDbTest, ContainerOfOneSpeciesCarriesTheOriginOfItsBatches) {
     const Order o = order(QStringLiteral("PL"));
     ContainerState cs;
     cs.mode = 3;
-    Tdmu ops(q, st().RekWaga);
-    const auto next = [&] { return ops.NextEanPoj(st().DataDok); };
+    Tdmu ops(q, stn);
+    const auto next = [&] { return ops.NextEanPoj(stn.DataDok); };
     startContainer(cs, QStringLiteral("E2"), next);
     weigh(cs, o, QStringLiteral("D401"), 4, QStringLiteral("301D401"));
     startContainer(cs, QStringLiteral("H1"), next);
@@ -113,7 +113,7 @@ TEST_F(LabelsDbTest, ContainerOfOneSpeciesCarriesTheOriginOfItsBatches) {
 
     const QString pdf = file(QStringLiteral("species.pdf"));
     ContainerRequest r{
-        o.customer,          o.nr, st().DataDok, ean, cs.position(ean), true, QStringLiteral("14.25"),
+        o.customer,          o.nr, stn.DataDok, ean, cs.position(ean), true, QStringLiteral("14.25"),
         QStringLiteral("01")};
     const PrintResult res = DrukEtykL(q, r, settings(0, pdf));
     ASSERT_EQ(res.outcome, Outcome::Saved) << res.message.toStdString();
@@ -131,7 +131,7 @@ TEST_F(LabelsDbTest, ContainerOfOneSpeciesCarriesTheOriginOfItsBatches) {
     EXPECT_TRUE(text.contains(QStringLiteral("Przechowywać w temperaturze od 0 do 4 °C")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Należy spożyć do: ") +
-                              st().DataDok.addDays(5).toString(QStringLiteral("dd.MM.yyyy"))))
+                              stn.DataDok.addDays(5).toString(QStringLiteral("dd.MM.yyyy"))))
         << text.toStdString();
 }
 
@@ -142,7 +142,7 @@ TEST_F(LabelsDbTest, ForeignCustomerGetsTheMaterialLabelInItsLanguage) {
                                   0);
     ASSERT_GT(kod, 0);
     const QString pdf = file(QStringLiteral("material.pdf"));
-    const ProductRequest r{QStringLiteral("D403"), 2.456, kod, QStringLiteral("120D403"), st().DataDok};
+    const ProductRequest r{QStringLiteral("D403"), 2.456, kod, QStringLiteral("120D403"), stn.DataDok};
     const PrintResult res = DrukEty_Mat(q, r, settings(1, pdf));
     ASSERT_EQ(res.outcome, Outcome::Saved) << res.message.toStdString();
     EXPECT_EQ(res.label.layout, QStringLiteral("TQEtykMat"));
@@ -150,7 +150,7 @@ TEST_F(LabelsDbTest, ForeignCustomerGetsTheMaterialLabelInItsLanguage) {
     for (const QString& s :
          {QStringLiteral("CHARGE: 120D403"), QStringLiteral("NETTOGEWICHT: 2.5 KG"),
           QStringLiteral("MINDESTENS HALTBAR BIS: ") +
-              st().DataDok.addDays(21).toString(QStringLiteral("dd.MM.yyyy")),
+              stn.DataDok.addDays(21).toString(QStringLiteral("dd.MM.yyyy")),
           QStringLiteral("LAGERN BEI 0°C BIS 6°C"),
           QStringLiteral("ZUTATEN: Schweinefleisch 90%, Salz, Gewürze"),
           QStringLiteral("UNTER SCHUTZATMOSPHÄRE VERPACKT"), QStringLiteral("WYPRODUKOWANO W POLSCE"),
@@ -161,7 +161,7 @@ TEST_F(LabelsDbTest, ForeignCustomerGetsTheMaterialLabelInItsLanguage) {
 TEST_F(LabelsDbTest, StandardLabelOfAPolishCustomerThroughItsRichTextFile) {
     const Order o = order(QStringLiteral("PL"));
     const QString pdf = file(QStringLiteral("standard.pdf"));
-    const ProductRequest r{QStringLiteral("D402"), 1.25, o.customer, QStringLiteral("118D402"), st().DataDok};
+    const ProductRequest r{QStringLiteral("D402"), 1.25, o.customer, QStringLiteral("118D402"), stn.DataDok};
     const PrintResult res = DrukEty_Mat(q, r, settings(1, pdf));
     ASSERT_EQ(res.outcome, Outcome::Saved) << res.message.toStdString();
     EXPECT_EQ(res.label.layout, QStringLiteral("TQERtf2"));
@@ -196,7 +196,7 @@ TEST_F(LabelsDbTest, SimpleLabelOfKind8InEverySymbology) {
             s.barcodeType = type;
             s.barcodeVertical = vertical;
             const PrintResult res =
-                DrukEty_Mat(q, {QStringLiteral("D401"), 3, 0, QStringLiteral("045"), st().DataDok}, s);
+                DrukEty_Mat(q, {QStringLiteral("D401"), 3, 0, QStringLiteral("045"), stn.DataDok}, s);
             ASSERT_EQ(res.outcome, Outcome::Saved) << res.message.toStdString();
             EXPECT_EQ(res.label.layout, QStringLiteral("TQEtykPrz"));
             EXPECT_EQ(test::decodeBarcodes(test::pdfToPng(s.pdfPath)),
@@ -208,7 +208,7 @@ TEST_F(LabelsDbTest, SimpleLabelOfKind8InEverySymbology) {
     LabelSettings s = settings(8, file(QStringLiteral("i25.pdf")));
     s.barcodeType = 3;
     const PrintResult res =
-        DrukEty_Mat(q, {QStringLiteral("D401"), 3, 0, QStringLiteral("045"), st().DataDok}, s);
+        DrukEty_Mat(q, {QStringLiteral("D401"), 3, 0, QStringLiteral("045"), stn.DataDok}, s);
     EXPECT_EQ(res.outcome, Outcome::Failed);
     EXPECT_FALSE(QFile::exists(s.pdfPath));
     EXPECT_EQ(notices->shown, QStringList{res.message});
@@ -220,19 +220,19 @@ TEST_F(LabelsDbTest, APrinterThatIsMissingPrintsNothing) {
     s.archiveDir = archive;
     s.printer = QStringLiteral("Etykieciarka-której-nie-ma");
     ASSERT_FALSE(installedPrinters().contains(s.printer));
-    const ProductRequest r{QStringLiteral("D402"), 1.25, 0, QStringLiteral("118D402"), st().DataDok};
+    const ProductRequest r{QStringLiteral("D402"), 1.25, 0, QStringLiteral("118D402"), stn.DataDok};
     PrintResult res = DrukEty_Mat(q, r, s);
     EXPECT_EQ(res.outcome, Outcome::NotInstalled);
     EXPECT_EQ(res.message, kPrinterMissing);
     s.printer.clear();
     res = DrukEtykL(
-        q, {1001, QStringLiteral("X"), st().DataDok, QStringLiteral("202401010001"), 1, false, {}, {}}, s);
+        q, {1001, QStringLiteral("X"), stn.DataDok, QStringLiteral("202401010001"), 1, false, {}, {}}, s);
     EXPECT_EQ(res.outcome, Outcome::NoPrinter);
     EXPECT_EQ(notices->shown, (QStringList{kPrinterMissing, kNoPrinter}));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("t.txt")))); // nothing was even composed
     EXPECT_TRUE(QDir(archive).isEmpty());
     // A reversal gets no label and no message.
-    res = DrukEty_Mat(q, {QStringLiteral("D402"), -1.25, 0, QString(), st().DataDok},
+    res = DrukEty_Mat(q, {QStringLiteral("D402"), -1.25, 0, QString(), stn.DataDok},
                       settings(1, file(QStringLiteral("x.pdf"))));
     EXPECT_EQ(res.outcome, Outcome::Nothing);
     EXPECT_EQ(notices->shown.size(), 2);
@@ -250,7 +250,7 @@ TEST_F(LabelsDbTest, PreviewMarkerShowsTheLabelAndKeepsItInTheArchive) {
     LabelSettings s = settings(1);
     s.archiveDir = file(QStringLiteral("archiwum"));
     const PrintResult res =
-        DrukEty_Mat(q, {QStringLiteral("D402"), 1.25, 0, QStringLiteral("118D402"), st().DataDok}, s);
+        DrukEty_Mat(q, {QStringLiteral("D402"), 1.25, 0, QStringLiteral("118D402"), stn.DataDok}, s);
     setLabelPreview({});
     EXPECT_EQ(res.outcome, Outcome::Previewed);
     EXPECT_EQ(previewed, QStringList{QStringLiteral("TQERtf2")});

@@ -12,12 +12,12 @@ void LabelsDbTest::SetUp() {
     TradeDbTest::SetUp();
     if (HasFatalFailure()) return;
     loadDemo();
-    Refresh r(q);
+    Refresh r(q, &stn);
     QStringList problems;
     r.message = [&](const QString& m) { problems << m; };
     ASSERT_TRUE(r.UpdtBaza()) << problems.join('\n').toStdString();
     InitParamOg();
-    st().Stnwsk = QStringLiteral("SW02");
+    stn.Stnwsk = QStringLiteral("SW02");
     notices = std::make_shared<NoticeLog>();
     setNoticePresenter(notices);
 }
@@ -28,11 +28,11 @@ void LabelsDbTest::TearDown() {
 }
 
 labels::LabelSettings LabelsDbTest::settings(int kind, const QString& pdf) {
-    Params p = st().par;
+    StationParams p = stn.par;
     p.PARAMETY = QStringLiteral("15;12;13,2");
     p.FONTSIZEETY = 7;
     p.FONTSIZEETYS = 6;
-    labels::LabelSettings s = labels::labelSettingsFrom(p, kind, work.path());
+    labels::LabelSettings s = labels::labelSettingsFrom(p, st().plant, kind, work.path());
     s.pdfPath = pdf;
     return s;
 }
@@ -41,7 +41,7 @@ LabelsDbTest::Order LabelsDbTest::order(const QString& country) {
     const DataSet ds =
         q.Open(QStringLiteral("select first 1 z.nr_zamow, z.kod from zzamsprz z join kartod k on "
                               "k.kod=z.kod where z.termin_dostawy=? and k.kod_kraju=? order by 1"),
-               {st().DataDok, country});
+               {stn.DataDok, country});
     EXPECT_FALSE(ds.isEmpty()) << "no order of the day for " << country.toStdString();
     if (ds.isEmpty()) return {};
     return {ds.str(QStringLiteral("NR_ZAMOW")), static_cast<int>(ds.integer(QStringLiteral("KOD")))};
@@ -50,16 +50,16 @@ LabelsDbTest::Order LabelsDbTest::order(const QString& country) {
 void LabelsDbTest::weigh(labels::ContainerState& cs, const Order& o, const QString& asort, double qty,
                          const QString& batch) {
     TRekWaga rw;
-    InitRW(rw, st().DataDok);
+    InitRW(rw, stn.DataDok, stn);
     rw.KOD = o.customer;
     rw.NR_ZAMOW = o.nr;
     rw.ASORT = asort;
     rw.ILOSC = qty;
     rw.PARTIA = batch;
-    rw.STANOWISKO = st().Stnwsk;
+    rw.STANOWISKO = stn.Stnwsk;
     rw.NR_TERM = 2;
     labels::stampWeighing(cs, rw);
-    Tdmu ops(q, rw);
+    Tdmu ops(q, stn, rw);
     ASSERT_TRUE(ops.ZapisWazenia()) << q.LastError.toStdString();
     labels::afterSave(cs);
 }

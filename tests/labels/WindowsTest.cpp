@@ -28,7 +28,7 @@ int rowOf(QTableWidget* g, int column, const QString& text) {
 } // namespace
 
 TEST_F(LabelsDbTest, DefinitionsWindowRoundTripsADefinition) {
-    DefinitionsWindow w(q, st().DataDok);
+    DefinitionsWindow w(q, stn.DataDok);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTableWidget* asorts = w.assortments();

@@ -25,9 +25,9 @@ TEST(Lookups, NextContainerBarcodeOfTheDay) {
 }
 
 TEST(Lookups, SearchFilterAndPickLists) {
-    st().par.mKrtSzukPocz = false;
+    st().plant.mKrtSzukPocz = false;
     EXPECT_EQ(SearchFilter("łop'"), " Upper(nazwa) like '%ŁOP\"%'");
-    st().par.mKrtSzukPocz = true;
+    st().plant.mKrtSzukPocz = true;
     EXPECT_EQ(SearchFilter("wol"), " Upper(nazwa) like 'WOL%'");
     EXPECT_EQ(rEditIni(101).Title, "Kierunki");
     EXPECT_EQ(rEditIni(202).KeyField, "kod");
@@ -40,9 +40,9 @@ class LookupsDb : public test::OpsDbTest {
 protected:
     void SetUp() override {
         OpsDbTest::SetUp();
-        ops = std::make_unique<StationOps>(q, rw);
+        ops = std::make_unique<StationOps>(q, stn);
     }
-    TRekWaga rw;
+    TRekWaga& rw = stn.RekWaga;
     std::unique_ptr<StationOps> ops;
 };
 } // namespace
@@ -56,7 +56,7 @@ TEST_F(LookupsDb, NamesOfDirectionsAssortmentsAndCustomers) {
     EXPECT_EQ(q.statementsRun(), before);
     EXPECT_FALSE(ops->NazwaKier("X9"));
 
-    st().par.MMAGAZYN = "M02";
+    stn.par.MMAGAZYN = "M02";
     EXPECT_TRUE(ops->NazwaAsort("SWI02")); // no warehouse on its card: the station's
     EXPECT_EQ(ops->cur.magPart, "M02");
     EXPECT_EQ(ops->cur.jm, "KG");
@@ -77,13 +77,16 @@ TEST_F(LookupsDb, NamesOfDirectionsAssortmentsAndCustomers) {
 // Two stations asking for the next container barcode at once never get the same one, and a new
 // day continues after barcodes already stored.
 TEST_F(LookupsDb, ContainerBarcodesAreReservedPerStation) {
-    const QDate d = st().DataDok;
+    const QDate d = stn.DataDok;
     exec("insert into wazenia (data,ean_poj,asort,ilosc) values (" +
          QString("'%1'").arg(d.toString("dd.MM.yyyy")) + ",'" + d.toString("yyyyMMdd") + "0041','E1',0)");
     Tdm other;
     ASSERT_TRUE(other.connectWith(db->options()));
-    TRekWaga rw2;
-    StationOps second(other, rw2);
+    StationContext station2;
+    station2.Stnwsk = "SW02";
+    station2.TypStnwsk = 1;
+    station2.DataDok = stn.DataDok;
+    StationOps second(other, station2);
     QStringList got;
     for (int i = 0; i < 3; ++i) {
         got << ops->NextEanPoj(d);
@@ -98,12 +101,12 @@ TEST_F(LookupsDb, ContainerBarcodesAreReservedPerStation) {
 TEST_F(LookupsDb, BatchNumbersAndTheRememberedBatch) {
     rw.ASORT = "WOL01";
     rw.DATA = QDate(tradeYear(), 2, 14);
-    st().TypStnwsk = 1;
+    stn.TypStnwsk = 1;
     EXPECT_EQ(ops->NrPartii(), "045WOL01");
-    st().TypStnwsk = 0; // dispatch: the day before
+    stn.TypStnwsk = 0; // dispatch: the day before
     rw.DATA = QDate(tradeYear(), 1, 1);
     EXPECT_EQ(ops->NrPartii(), QString::number(QDate(tradeYear() - 1, 12, 31).dayOfYear()) + "WOL01");
-    st().TypStnwsk = 1;
+    stn.TypStnwsk = 1;
 
     // A batch remembered today is offered today only.
     ASSERT_TRUE(ops->WritePartia("WOL01", "040WOL01"));
@@ -111,18 +114,18 @@ TEST_F(LookupsDb, BatchNumbersAndTheRememberedBatch) {
     EXPECT_EQ(ops->FPartia("WOL01", 0), "040WOL01");
     ASSERT_TRUE(ops->WritePartia("WOL01", "041WOL01"));
     EXPECT_EQ(count("WR_PARTIEL"), 1);
-    st().DataDok = st().DataDok.addDays(1);
+    stn.DataDok = stn.DataDok.addDays(1);
     // Nothing in stock: a new batch number of the day.
     const QString proposed = ops->FPartia("WOL01", 0);
     EXPECT_EQ(proposed, ops->NrPartii());
-    EXPECT_EQ(proposed.left(3).toInt(), st().DataDok.dayOfYear());
+    EXPECT_EQ(proposed.left(3).toInt(), stn.DataDok.dayOfYear());
     EXPECT_DOUBLE_EQ(ops->cur.stanPartii, 0);
 }
 
 TEST_F(LookupsDb, StockLeftAfterAnIssue) {
     TRekWaga w;
-    StationOps station(q, w);
-    fill(w, "P01", "M01", "WOL01", 50);
+    StationOps station(q, stn, w);
+    fill(w, stn, "P01", "M01", "WOL01", 50);
     station.UstalTypy();
     ASSERT_TRUE(station.ZapiszWazenie({true}).ok);
     exec("update kama" + y() + " set sp=10");

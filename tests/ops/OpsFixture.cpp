@@ -10,17 +10,16 @@ namespace wg::test {
 void OpsDbTest::SetUp() {
     TradeDbTest::SetUp();
     if (HasFatalFailure()) return;
-    Refresh r(q);
+    Refresh r(q, &stn);
     QStringList messages;
     r.message = [&](const QString& m) { messages << m; };
     ASSERT_TRUE(r.UpdtBaza()) << messages.join('\n').toStdString();
     seed(q, tradeYear());
-    State& s = st();
-    s.Stnwsk = QStringLiteral("SW01");
-    s.TypStnwsk = 1;
-    s.par.MagBuf = QStringLiteral("BUF");
+    stn.Stnwsk = QStringLiteral("SW01");
+    stn.TypStnwsk = 1;
+    st().plant.MagBuf = QStringLiteral("BUF");
     const QDate today = QDate::currentDate();
-    s.DataDok = QDate(tradeYear(), today.month(), std::min(today.day(), 28));
+    stn.DataDok = QDate(tradeYear(), today.month(), std::min(today.day(), 28));
 }
 
 void OpsDbTest::seed(Tdm& db, int year) {
@@ -61,15 +60,15 @@ void OpsDbTest::seed(Tdm& db, int year) {
         ASSERT_TRUE(db.RunSQL(s)) << s.toStdString() << "\n" << db.LastError.toStdString();
 }
 
-void OpsDbTest::fill(TRekWaga& rw, const QString& skad, const QString& dokad, const QString& asort,
-                     double ilosc) {
-    InitRW(rw, st().DataDok);
+void OpsDbTest::fill(TRekWaga& rw, const StationContext& stn, const QString& skad, const QString& dokad,
+                     const QString& asort, double ilosc) {
+    InitRW(rw, stn.DataDok, stn);
     rw.SKAD = skad;
     rw.DOKAD = dokad;
     rw.ASORT = asort;
     rw.ILOSC = ilosc;
     rw.NR_TERM = 1;
-    rw.STANOWISKO = st().Stnwsk;
+    rw.STANOWISKO = stn.Stnwsk;
     rw.JM = QStringLiteral("kg");
     rw.GRUPA = asort.left(1);
     rw.PARTIA = QStringLiteral("045") + asort;
@@ -163,8 +162,7 @@ QStringList checkInvariants(Tdm& db, int year) {
             maga + QStringLiteral(" where numfak='' and rodz_dok='MM')"),
         -1);
     const int counted = db.ReadInteger(
-        QStringLiteral("N"),
-        QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), -1);
+        QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), -1);
     if (docs != counted) bad << QStringLiteral("counters %1 for %2 documents").arg(counted).arg(docs);
     return bad;
 }

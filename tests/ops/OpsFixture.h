@@ -7,8 +7,9 @@
 #include <QStringList>
 
 namespace wg {
+struct StationContext;
 struct TRekWaga;
-}
+} // namespace wg
 
 namespace wg::test {
 
@@ -19,9 +20,10 @@ protected:
 
     // Seeds the directions, assortments and numbering patterns used by the tests.
     static void seed(Tdm& db, int year);
-    // A weighing of `asort` from `skad` to `dokad` with quantity `ilosc`, ready for UstalTypy.
-    static void fill(TRekWaga& rw, const QString& skad, const QString& dokad, const QString& asort,
-                     double ilosc);
+    // A weighing of the station of `asort` from `skad` to `dokad` with quantity `ilosc`, ready
+    // for UstalTypy.
+    static void fill(TRekWaga& rw, const StationContext& stn, const QString& skad, const QString& dokad,
+                     const QString& asort, double ilosc);
 
     QString y() const { return QString::number(tradeYear()); }
     double num(const QString& sql);

@@ -16,14 +16,14 @@ class SaveTest : public test::OpsDbTest {
 protected:
     void SetUp() override {
         OpsDbTest::SetUp();
-        ops = std::make_unique<StationOps>(q, rw);
+        ops = std::make_unique<StationOps>(q, stn);
     }
     // A station's save: fields, document kind, then the save (new document or appended).
     SaveResult save(const QString& skad, const QString& dokad, const QString& asort, double ilosc,
                     bool newDoc) {
         const QString numfak = rw.NUMFAK;
         const int package = rw.NR_PACZKI;
-        fill(rw, skad, dokad, asort, ilosc);
+        fill(rw, stn, skad, dokad, asort, ilosc);
         if (!newDoc) {
             rw.NUMFAK = numfak;
             rw.NR_PACZKI = package;
@@ -39,7 +39,7 @@ protected:
     }
     qint64 lastKey() { return q.ReadInteger("K", "select max(klucz) as k from wazenia", 0); }
 
-    TRekWaga rw;
+    TRekWaga& rw = stn.RekWaga;
     std::unique_ptr<StationOps> ops;
 };
 
@@ -58,7 +58,7 @@ TEST_F(SaveTest, DocumentKindFollowsTheKindsOfSourceAndDestination) {
         {"P01", "M02", "PW", 1, "M02", 1, false}, {"P01", "K01", "", 0, "", 1, false},
     };
     for (const auto& c : cases) {
-        fill(rw, c.skad, c.dokad, "WOL01", 1);
+        fill(rw, stn, c.skad, c.dokad, "WOL01", 1);
         rw.MAGAZYN.clear();
         ops->UstalTypy();
         EXPECT_EQ(rw.RDOK, c.rdok) << c.skad << "->" << c.dokad;
@@ -93,20 +93,20 @@ TEST_F(SaveTest, IssueDocumentNumbersOnceAndAppendsTheRest) {
 }
 
 TEST_F(SaveTest, BookPriceFollowsTheChangeDateAndValuesTheLine) {
-    st().par.cenaewid = "CENA_1";
+    st().plant.cenaewid = "CENA_1";
     StationOps& o = *ops;
     const QDate change(tradeYear(), 6, 1);
     EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 12.5);           // the day of the change: new price
     EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change.addDays(-1)), 10); // before it: old price
-    st().par.cenaewid = "";
+    st().plant.cenaewid = "";
     EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 0);
     // A stored column name that is not a price column of the card never reaches the statement.
     for (const char* bad : {"CENA_9", "CENA_1,rdb$relation_id", "CENA_1 from rdb$database --", "NAZWA"}) {
-        st().par.cenaewid = bad;
+        st().plant.cenaewid = bad;
         EXPECT_DOUBLE_EQ(o.dmh().FCenaEwid("WOL01", change), 0) << bad;
     }
-    st().par.cenaewid = "CENA_1";
-    st().DataDok = change;
+    st().plant.cenaewid = "CENA_1";
+    stn.DataDok = change;
     ASSERT_TRUE(save("M01", "P01", "WOL01", 2, true).ok);
     EXPECT_DOUBLE_EQ(num("select wartosc from maga" + y()), 25);
     EXPECT_DOUBLE_EQ(num("select cena_ewid from maga" + y()), 12.5);
@@ -133,7 +133,7 @@ TEST_F(SaveTest, ReceiptsPurchasesAndReversalsKeepTheBooks) {
     ASSERT_TRUE(save("P01", "M02", "WOL01", 8, true).ok); // PW
     const qint64 pw = lastKey();
     ASSERT_TRUE(save("P01", "M02", "WOL01", 8, false).ok);
-    st().par.RejZakupu = 2;
+    st().plant.RejZakupu = 2;
     ASSERT_TRUE(save("999", "M01", "SWI02", 30, true).ok); // PZ: the purchase register
     ASSERT_TRUE(save("999", "M01", "SWI02", 20, false).ok);
     EXPECT_EQ(count("REJZAK"), 1);
@@ -224,7 +224,7 @@ TEST_F(SaveTest, StoredRowLoadsBackAndDispatchRowIsWrittenOnce) {
     ASSERT_TRUE(save("M01", "P01", "WOL01", 12.5, true).ok);
     exec("update wazenia set kod_op='X', kod_poj='E1'");
     TRekWaga back;
-    StationOps reader(q, back);
+    StationOps reader(q, stn, back);
     ASSERT_TRUE(reader.InitQRW(lastKey()));
     EXPECT_EQ(back.KOD_POJ, "E1");
     EXPECT_EQ(back.NUMFAK, rw.NUMFAK);
@@ -235,7 +235,7 @@ TEST_F(SaveTest, StoredRowLoadsBackAndDispatchRowIsWrittenOnce) {
     back.NR_ZAMOW = "Z/9";
     back.KOD = 7;
     back.MAGAZYN = "M01";
-    back.DATA = st().DataDok;
+    back.DATA = stn.DataDok;
     ASSERT_TRUE(reader.PiszDysp(1)) << q.LastError.toStdString();
     ASSERT_TRUE(reader.PiszDysp(1));
     EXPECT_EQ(count("DYSPONENT", "nr_zamow='Z/9'"), 1);

@@ -37,20 +37,20 @@ protected:
 } // namespace
 
 TEST_F(StationParamsDb, StationWithoutRowsGetsDefaultsAndOpensWithReadingOn) {
-    st().par.MMAGAZYN = "XXX";
-    st().par.PARAMETY = "1;2;3";
-    UstalParam();
-    EXPECT_EQ(st().par.MMAGAZYN, "");
-    EXPECT_EQ(st().par.NRND, 1);
-    EXPECT_EQ(st().par.WAGAINTERVAL, 500);
-    EXPECT_EQ(st().par.PARAMETY, "1;2;3"); // kept
+    stn.par.MMAGAZYN = "XXX";
+    stn.par.PARAMETY = "1;2;3";
+    UstalParam(q, stn);
+    EXPECT_EQ(stn.par.MMAGAZYN, "");
+    EXPECT_EQ(stn.par.NRND, 1);
+    EXPECT_EQ(stn.par.WAGAINTERVAL, 500);
+    EXPECT_EQ(stn.par.PARAMETY, "1;2;3"); // kept
     // The window's reading toggle inverts the flag once: reading on.
-    EXPECT_TRUE(st().BezWagi);
-    EXPECT_EQ(st().par.cenaewid, "CENA_1");
-    EXPECT_EQ(st().par.KierZakupu, "999");
-    EXPECT_EQ(st().par.KodyPojemSql, "");
-    EXPECT_EQ(st().par.PartiaProg, "11");
-    EXPECT_EQ(st().par.WagaFormat, "0.0");
+    EXPECT_TRUE(stn.BezWagi);
+    EXPECT_EQ(st().plant.cenaewid, "CENA_1");
+    EXPECT_EQ(st().plant.KierZakupu, "999");
+    EXPECT_EQ(st().plant.KodyPojemSql, "");
+    EXPECT_EQ(st().plant.PartiaProg, "11");
+    EXPECT_EQ(stn.par.WagaFormat, "0.0");
 }
 
 TEST_F(StationParamsDb, StoredRowsLoadAndFixups) {
@@ -64,8 +64,8 @@ TEST_F(StationParamsDb, StoredRowsLoadAndFixups) {
     row("PROTOK_WAGI", "I", 7, 0, "");
     row("NIEZNANY", "I", 5, 0, "");
     row("MMAGAZYN", "S", 0, 0, "M02", 0); // another kind
-    UstalParam();
-    const Params& p = st().par;
+    UstalParam(q, stn);
+    const StationParams& p = stn.par;
     EXPECT_EQ(p.MMAGAZYN, "M01");
     EXPECT_EQ(p.NRND, 1);
     EXPECT_EQ(p.WagaFormat, "0.0");
@@ -73,25 +73,25 @@ TEST_F(StationParamsDb, StoredRowsLoadAndFixups) {
     EXPECT_FALSE(p.DRETYAUTO); // only with containers at each weighing
     EXPECT_DOUBLE_EQ(p.MC1POJEM, 1.25);
     EXPECT_FALSE(p.NOCHECKW);
-    EXPECT_EQ(st().ProtokWagi, 7);
+    EXPECT_EQ(stn.ProtokWagi, 7);
     // Rows without BEZWAGI: the window opens with reading off.
-    EXPECT_FALSE(st().BezWagi);
+    EXPECT_FALSE(stn.BezWagi);
 }
 
 TEST_F(StationParamsDb, ReadingStateSurvivesClosingAndOpeningTheWindow) {
     row("MMAGAZYN", "S", 0, 0, "M01");
     for (bool readingOff : {true, false}) {
-        UstalParam();
-        st().BezWagi = readingOff; // as the window leaves it
-        st().par.MSKAD = "O'K";
-        SaveParExit();
-        UstalParam();
-        EXPECT_EQ(!st().BezWagi, readingOff); // the window's toggle inverts it once more
-        EXPECT_EQ(st().par.MSKAD, "O\"K");
+        UstalParam(q, stn);
+        stn.BezWagi = readingOff; // as the window leaves it
+        stn.par.MSKAD = "O'K";
+        SaveParExit(q, stn);
+        UstalParam(q, stn);
+        EXPECT_EQ(!stn.BezWagi, readingOff); // the window's toggle inverts it once more
+        EXPECT_EQ(stn.par.MSKAD, "O\"K");
     }
     EXPECT_EQ(count("WR_PARAMS4", "stnwsk='SW01' and typ=1 and pole='BEZWAGI'"), 1);
-    EXPECT_EQ(ReadStnParS("mskad"), "O\"K");
-    EXPECT_TRUE(WriteStnParI("bZwrotnica", 1));
+    EXPECT_EQ(ReadStnParS(q, stn, "mskad"), "O\"K");
+    EXPECT_TRUE(WriteStnParI(q, stn, "bZwrotnica", 1));
     EXPECT_EQ(count("WR_PARAMS4", "pole='BZWROTNICA' and tp='I' and pinteger=1"), 1);
 }
 
@@ -101,12 +101,12 @@ TEST_F(StationParamsDb, PlantWideParametersAndStationLists) {
     WriteParF("TBlokWydP", kParGlobal, kParWrb, 4.5);
     WriteParS("MagBuf", "BUF");
     InitParamOg();
-    EXPECT_EQ(st().par.KodyPojemSql, "'E1','E2'");
-    EXPECT_EQ(st().par.BC.DL, 13);
-    EXPECT_EQ(st().par.BC.PP, 0);
-    EXPECT_EQ(st().par.BC.CK, 12);
-    EXPECT_EQ(st().par.PartiaProg, "5.5");
-    EXPECT_EQ(st().par.MagBuf, "BUF");
+    EXPECT_EQ(st().plant.KodyPojemSql, "'E1','E2'");
+    EXPECT_EQ(st().plant.BC.DL, 13);
+    EXPECT_EQ(st().plant.BC.PP, 0);
+    EXPECT_EQ(st().plant.BC.CK, 12);
+    EXPECT_EQ(st().plant.PartiaProg, "5.5");
+    EXPECT_EQ(st().plant.MagBuf, "BUF");
 
     row("OPIS", "S", 0, 0, "Rozbiór", -1);
     row("MMAGAZYN", "S", 0, 0, "M01", 1);

@@ -74,7 +74,13 @@ TEST_F(StationEndToEnd, AWeighingFromTheScaleDrivenByKeysReachesTheDatabase) {
     sim.setStable(true);
     scale::setPortMap("COM1=" + sim.devicePath());
 
-    registerStationWindow(1, [this](QWidget* parent) { return new TurnoverWindow(q, parent); });
+    // The main window makes the station's context and starts its reading loop over it.
+    StationContext* openedStation = nullptr;
+    registerStationWindow(1, [&](StationSession& session, QWidget* parent) {
+        openedStation = &session.station;
+        EXPECT_NE(session.loop, nullptr);
+        return new TurnoverWindow(session, parent);
+    });
     MainWindow mw;
     StationScale loop;
     mw.control().loop = &loop;
@@ -88,6 +94,7 @@ TEST_F(StationEndToEnd, AWeighingFromTheScaleDrivenByKeysReachesTheDatabase) {
         auto* w = qobject_cast<TurnoverWindow*>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
         opened = true;
+        EXPECT_EQ(mw.control().openStationContext(), openedStation);
         TurnoverStation& s = w->station();
         scaleOn = s.panels().scaleOn;
         EXPECT_EQ(s.focus(), Fz::Skad);
@@ -108,6 +115,9 @@ TEST_F(StationEndToEnd, AWeighingFromTheScaleDrivenByKeysReachesTheDatabase) {
     });
     QTest::mouseClick(mw.wazenieButton(), Qt::LeftButton);
     ASSERT_TRUE(opened);
+    // A context of its own, not the main window's choice, and gone with the window.
+    EXPECT_NE(openedStation, &mw.control().choice());
+    EXPECT_EQ(mw.control().openStationContext(), nullptr);
     EXPECT_TRUE(scaleOn);
     EXPECT_EQ(shownGross, "12.50");
     EXPECT_FALSE(loop.running()); // stopped when the window closed
@@ -135,7 +145,7 @@ class StationScreens : public test::TurnoverTest {};
 
 TEST_F(StationScreens, TheWindowRendersAtTouchScreenSizes) {
     st().ProgramName = "wagorinal";
-    TurnoverWindow w(q);
+    TurnoverWindow w(StationSession{q, stn});
     w.resize(1024, 768);
     w.show();
     TurnoverStation& s = w.station();

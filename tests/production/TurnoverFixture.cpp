@@ -10,8 +10,8 @@ void TurnoverTest::SetUp() {
     notices = std::make_shared<CapturedNotices>();
     setNoticePresenter(notices);
     st().DbUser = QStringLiteral("SYSDBA");
-    st().par.NRND = 2;
-    st().par.NBROUND = 1;
+    stn.par.NRND = 2;
+    stn.par.NBROUND = 1;
 }
 
 void TurnoverTest::TearDown() {
@@ -21,7 +21,7 @@ void TurnoverTest::TearDown() {
 }
 
 void TurnoverTest::open() {
-    station = std::make_unique<TurnoverStation>(q);
+    station = std::make_unique<TurnoverStation>(q, stn);
     station->messageBox = [this](const QString& m) { messages << m; };
     station->FormShow();
 }

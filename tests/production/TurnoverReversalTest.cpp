@@ -51,7 +51,7 @@ TEST_F(ReversalTest, ReversingTheSameWeighingTwiceWritesOneNegativeRow) {
     EXPECT_EQ(rows(maga(), "ilosc=-12.5 and magazyn='M01'"), 1);
     EXPECT_EQ(num("select rozchody from kama" + y() + " where magazyn='M01' and asort='WOL01'"), 0);
     EXPECT_EQ(station->text(Fz::Tara), "1.00");
-    EXPECT_EQ(st().RekWaga.SZTUKI, 0);
+    EXPECT_EQ(stn.RekWaga.SZTUKI, 0);
     // A second equal weighing may be reversed once more.
     station->setText(Fz::Tara, QString());
     weigh("WOL01", "12.5");
@@ -107,7 +107,7 @@ TEST_F(ReversalTest, ReversingATransferWritesBothSides) {
 TEST_F(ReversalTest, ReversingAReceiptNamesItsOwnCounterParty) {
     // A purchase receipt, then a transfer document of the same station: the reversal of the
     // receipt takes its own kind and counter-party, not those of the document open last.
-    st().par.RejZakupu = 3;
+    st().plant.RejZakupu = 3;
     open();
     press(Qt::Key_F9);
     enter("999");
@@ -142,7 +142,7 @@ TEST_F(ReversalTest, TheReversalCountIsLimitedToTheSameDocumentDateAndStation) {
     const QString number = station->nrDok();
     // Another station's reversal under the same number on another day does not use up this one.
     exec("insert into wazenia (numfak,asort,ilosc,data,stanowisko,nr_term,skad,dokad,status) values ('" +
-         number + "','WOL01',-5,'" + st().DataDok.addDays(-3).toString("dd.MM.yyyy") +
+         number + "','WOL01',-5,'" + stn.DataDok.addDays(-3).toString("dd.MM.yyyy") +
          "','SW02',1,'M01','P01',3)");
     reverse(5);
     EXPECT_EQ(rows("wazenia", "ilosc=-5 and stanowisko='SW01'"), 1);

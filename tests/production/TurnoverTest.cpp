@@ -28,7 +28,7 @@ TEST_F(StationTest, TwoSavesInANewDocumentDrawOneNumberAndOnePackage) {
     EXPECT_EQ(station->label(Fz::Skad), "Magazyn surowca");
     EXPECT_FALSE(station->panels().docGridVisible);
     EXPECT_FALSE(station->panels().headerEnabled);
-    EXPECT_EQ(st().RekWaga.RDOK, "RW");
+    EXPECT_EQ(stn.RekWaga.RDOK, "RW");
 
     weigh("WOL01", "12.5");
     ASSERT_TRUE(notices->shown.isEmpty()) << lastNotice().toStdString();
@@ -102,7 +102,7 @@ TEST_F(StationTest, TheWeighingKeepsItsDateAndTheProcessingDateHasItsOwnColumn) 
     enter("3");
     ASSERT_EQ(rows("wazenia"), 1) << lastNotice().toStdString();
     const DataSet r = q.Open("select data,data_obte,partia,partia_we,magazyn,skad,dokad,ilosc from wazenia");
-    EXPECT_EQ(r.date("DATA"), st().DataDok);
+    EXPECT_EQ(r.date("DATA"), stn.DataDok);
     EXPECT_EQ(r.date("DATA_OBTE"), QDate(2024, 2, 14));
     EXPECT_EQ(r.str("PARTIA").trimmed(), "045WOL01");
     EXPECT_EQ(r.str("PARTIA_WE").trimmed(), "WE-7");
@@ -113,7 +113,7 @@ TEST_F(StationTest, TheWeighingKeepsItsDateAndTheProcessingDateHasItsOwnColumn) 
 TEST_F(StationTest, ATransferBetweenTwoWarehousesWritesBothSides) {
     open();
     newDocument("M01", "M02");
-    EXPECT_EQ(st().RekWaga.RDOK, "MM");
+    EXPECT_EQ(stn.RekWaga.RDOK, "MM");
     weigh("WOL01", "10");
     ASSERT_TRUE(notices->shown.isEmpty()) << lastNotice().toStdString();
     const QString number = station->nrDok();
@@ -148,7 +148,7 @@ TEST_F(StationTest, RefusedSavesLeaveNoRowAndNoCounterChange) {
         SCOPED_TRACE(c.name);
         notices->shown.clear();
         notices->colours.clear();
-        st().par.MBLOKWYD = c.block;
+        stn.par.MBLOKWYD = c.block;
         station->setText(Fz::Asort, c.asort);
         station->setText(Fz::Brutto, c.brutto);
         EXPECT_FALSE(station->WriteAsortExecute());
@@ -163,8 +163,8 @@ TEST_F(StationTest, RefusedSavesLeaveNoRowAndNoCounterChange) {
         EXPECT_EQ(station->nrDok(), "Nowy dokument");
     }
     // Within the tolerance the block lets the issue through.
-    st().par.MBLOKWYD = true;
-    st().par.TBlokWyd = 6;
+    stn.par.MBLOKWYD = true;
+    st().plant.TBlokWyd = 6;
     notices->shown.clear();
     station->setText(Fz::Asort, "WOL01");
     station->setText(Fz::Brutto, "5");
@@ -194,7 +194,7 @@ TEST_F(StationTest, HeaderChecksGatherTheirMessages) {
 }
 
 TEST_F(StationTest, ThePurchaseDirectionAsksForTheCustomerAndMakesAPz) {
-    st().par.RejZakupu = 3;
+    st().plant.RejZakupu = 3;
     open();
     press(Qt::Key_F9);
     enter("999");
@@ -207,7 +207,7 @@ TEST_F(StationTest, ThePurchaseDirectionAsksForTheCustomerAndMakesAPz) {
     enter("7");
     ASSERT_TRUE(station->documentOpen()) << lastNotice().toStdString();
     EXPECT_EQ(station->label(Fz::Kod), "Hurtownia Mięsna HM");
-    EXPECT_EQ(st().RekWaga.RDOK, "PZ");
+    EXPECT_EQ(stn.RekWaga.RDOK, "PZ");
     weigh("WOL01", "4");
     ASSERT_EQ(rows("wazenia", "kod=7 and skad='999' and dokad='M01'"), 1) << lastNotice().toStdString();
     EXPECT_TRUE(station->nrDok().startsWith("PZ/3/")) << station->nrDok().toStdString();
@@ -228,7 +228,7 @@ TEST_F(StationTest, TareFromTheContainerCountAndTheContainerWeightFromTheGross) 
     station->setText(Fz::Brutto, "10");
     press(Qt::Key_F4);
     EXPECT_EQ(station->text(Fz::Ciezar1Pojem), "2.50");
-    EXPECT_EQ(st().par.MC1POJEM, 2.5);
+    EXPECT_EQ(stn.par.MC1POJEM, 2.5);
     EXPECT_EQ(station->text(Fz::Tara), "10.00");
     EXPECT_EQ(station->text(Fz::Netto), QString()); // nothing left
     EXPECT_EQ(station->focus(), Fz::Asort);
@@ -242,13 +242,13 @@ TEST_F(StationTest, ChangingTheDateReopensTheDocumentsOfThatDate) {
     press(Qt::Key_F8);
     EXPECT_EQ(station->lists().dok().recordCount(), 1);
     EXPECT_FALSE(station->panels().dateEnabled); // fixed until the window closes
-    station->dtChange(st().DataDok.addDays(-1));
+    station->dtChange(stn.DataDok.addDays(-1));
     EXPECT_EQ(station->lists().dok().recordCount(), 1);
     // A new window may change it.
     open();
-    const QDate day = st().DataDok;
+    const QDate day = stn.DataDok;
     station->btnDtClick(-1);
-    EXPECT_EQ(st().DataDok, day.addDays(-1));
+    EXPECT_EQ(stn.DataDok, day.addDays(-1));
     EXPECT_EQ(station->lists().dok().recordCount(), 0);
     station->btnDtClick(1);
     EXPECT_EQ(station->lists().dok().recordCount(), 1);
@@ -262,9 +262,9 @@ TEST_F(StationTest, ClosingStoresTheStationSettings) {
     station->setText(Fz::Ciezar1Pojem, "1.25");
     station->setText(Fz::Tara, "2,5");
     station->FormClose();
-    EXPECT_EQ(st().par.MSKAD, "M01");
-    EXPECT_EQ(st().par.MC1POJEM, 1.25);
-    EXPECT_EQ(st().par.MTARA, 2.5);
+    EXPECT_EQ(stn.par.MSKAD, "M01");
+    EXPECT_EQ(stn.par.MC1POJEM, 1.25);
+    EXPECT_EQ(stn.par.MTARA, 2.5);
     EXPECT_EQ(rows("wr_params4", "stnwsk='SW01' and typ=1 and upper(pole)='MSKAD' and pstring='M01'"), 1);
     EXPECT_EQ(rows("wr_params4", "stnwsk='SW01' and typ=1 and upper(pole)='MDOKAD' and pstring='M02'"), 1);
     // The next window starts from them.

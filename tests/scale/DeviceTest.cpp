@@ -1,5 +1,6 @@
 // The reading cycle, the direct reading, tare, zero and the stability test on a scripted link.
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "scale/Scale.h"
 #include "support/TempDir.h"
 #include "tests/scale/Virtual.h"
@@ -20,8 +21,8 @@ protected:
         dir = test::makeTempDir(QStringLiteral("scale"));
         dev.setFolder(dir);
         dev.setLogSink([this](const QString& t) { logs << t; });
-        st().AktywnaWaga = true;
-        st().BezWagi = false;
+        stn.AktywnaWaga = true;
+        stn.BezWagi = false;
     }
     void TearDown() override { test::removeTempDir(dir); }
     void file(const char* name, const QByteArray& text) {
@@ -41,7 +42,8 @@ protected:
     test::VirtualClock clock;
     test::ScriptedLink link{clock};
     ScaleSettings s;
-    ScaleDevice dev{link, clock, s};
+    StationContext stn; // the station whose scale it is: its flags
+    ScaleDevice dev{link, clock, s, stn};
     std::unique_ptr<sim::Indicator> indicator;
     QStringList logs;
 };
@@ -60,8 +62,8 @@ TEST_F(Device, TareSendsExactlyTheProtocolsCommand) {
         EXPECT_EQ(dev.tare(), c.done) << c.protocol;
         EXPECT_EQ(link.written, c.written) << c.protocol;
         // Reading that was on is on again.
-        EXPECT_TRUE(st().AktywnaWaga);
-        EXPECT_FALSE(st().BezWagi);
+        EXPECT_TRUE(stn.AktywnaWaga);
+        EXPECT_FALSE(stn.BezWagi);
     }
     // The protocols without a tare command say so in the log.
     EXPECT_EQ(logs.filter(QStringLiteral("nie ma polecenia tarowania")).size(), 4);
@@ -95,13 +97,13 @@ TEST_F(Device, ZeroOnlyForProtocolsOneAndTwo) {
         use(p);
         EXPECT_TRUE(dev.zero()) << p;
         EXPECT_EQ(link.written, p <= 2 ? QByteArray("Z\r\n") : QByteArray()) << p;
-        EXPECT_TRUE(st().AktywnaWaga);
+        EXPECT_TRUE(stn.AktywnaWaga);
     }
-    st().BezWagi = true;
-    st().AktywnaWaga = false;
+    stn.BezWagi = true;
+    stn.AktywnaWaga = false;
     use(1);
     EXPECT_TRUE(dev.zero());
-    EXPECT_TRUE(st().BezWagi); // reading that was off stays off
+    EXPECT_TRUE(stn.BezWagi); // reading that was off stays off
 }
 
 TEST_F(Device, CycleReadsTheScaleOnlyWhileReadingIsOn) {
@@ -110,10 +112,10 @@ TEST_F(Device, CycleReadsTheScaleOnlyWhileReadingIsOn) {
     CycleResult c = dev.cycle();
     EXPECT_FALSE(c.idle);
     EXPECT_DOUBLE_EQ(c.reading.weight, 3.5);
-    for (auto flag : {&State::BezWagi, &State::trybSkanowania, &State::StopRequested}) {
-        resetState();
-        st().AktywnaWaga = true;
-        (st().*flag) = true;
+    for (auto flag : {&ScaleFlags::BezWagi, &ScaleFlags::trybSkanowania, &ScaleFlags::StopRequested}) {
+        stn.BezWagi = stn.trybSkanowania = stn.StopRequested = false;
+        stn.AktywnaWaga = true;
+        (stn.*flag) = true;
         link.writes.clear();
         EXPECT_TRUE(dev.cycle().idle);
         EXPECT_TRUE(link.writes.isEmpty());
@@ -121,15 +123,15 @@ TEST_F(Device, CycleReadsTheScaleOnlyWhileReadingIsOn) {
 }
 
 TEST_F(Device, StartRequestSwitchesReadingOn) {
-    st().AktywnaWaga = false;
-    st().BezWagi = true;
+    stn.AktywnaWaga = false;
+    stn.BezWagi = true;
     use(1);
     EXPECT_TRUE(dev.cycle().idle);
-    requestStart();
+    stn.StartRequested = true;
     const CycleResult c = dev.cycle();
     EXPECT_TRUE(c.switchedOn);
     EXPECT_FALSE(c.idle);
-    EXPECT_TRUE(st().AktywnaWaga);
+    EXPECT_TRUE(stn.AktywnaWaga);
     EXPECT_FALSE(dev.cycle().switchedOn); // the request is taken once
 }
 
@@ -173,7 +175,7 @@ TEST_F(Device, PortErrorStopsReadingAndIsLoggedWithCodeAndText) {
     link.failAtUs = 0;
     const CycleResult c = dev.cycle();
     EXPECT_TRUE(c.reading.portError);
-    EXPECT_FALSE(st().AktywnaWaga);
+    EXPECT_FALSE(stn.AktywnaWaga);
     EXPECT_FALSE(link.isOpen());
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0], QStringLiteral("Blad portu wagi /dev/ttyTEST  4 : Input/output error"));
@@ -194,7 +196,7 @@ TEST_F(Device, TraceLinesOnlyWithTheTraceOn) {
     EXPECT_TRUE(logs.isEmpty());
     setScaleTrace(true);
     dev.cycle();
-    st().BezWagi = true;
+    stn.BezWagi = true;
     dev.cycle();
     dev.cycle();
     setScaleTrace(false);
@@ -225,8 +227,8 @@ TEST_F(Device, SoftwareStabilityTestTakesNMinusOneReadings) {
         link.writes.clear();
         EXPECT_TRUE(dev.stableReading(7.5)) << n;
         EXPECT_EQ(requests("S\r\n"), std::max(1, n - 1)) << n;
-        EXPECT_TRUE(st().AktywnaWaga); // reading restored
-        EXPECT_FALSE(st().BezWagi);
+        EXPECT_TRUE(stn.AktywnaWaga); // reading restored
+        EXPECT_FALSE(stn.BezWagi);
     }
 }
 

@@ -1,6 +1,7 @@
 // The reading loop on its worker thread against the simulator: readings as queued signals of the
 // current run, jobs between cycles, prompt stop, port errors.
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "scale/ScaleLoop.h"
 #include "tests/scale/TestApp.h"
 #include "tools/scale-sim/PtySim.h"
@@ -34,7 +35,7 @@ protected:
         s.protocol = 1;
         s.device = sim.devicePath();
         s.nrnd = 2;
-        loop = std::make_unique<ScaleLoop>(s);
+        loop = std::make_unique<ScaleLoop>(s, stn);
         loop->setLogSink([this](const QString& t) { logs << t; });
         QObject::connect(loop.get(), &ScaleLoop::reading, loop.get(),
                          [this](double w, bool st, const QString& t, quint64 r) {
@@ -58,6 +59,7 @@ protected:
 
     sim::PtySim sim{1, 9600};
     ScaleSettings s;
+    StationContext stn; // the station the loop reads for
     std::unique_ptr<ScaleLoop> loop;
     std::vector<Got> got;
     QStringList logs, errors;
@@ -86,14 +88,14 @@ TEST_F(Loop, NothingOfAnEarlierRunArrivesAfterReadingWentOff) {
     got.clear();
     pump([] { return false; }, 300);
     EXPECT_TRUE(got.empty()) << got.size() << " readings after reading went off";
-    EXPECT_TRUE(st().BezWagi);
+    EXPECT_TRUE(stn.BezWagi);
 }
 
 TEST_F(Loop, TheBoundWeightDisplayShowsReadingsOfTheCurrentRunOnly) {
     auto display = std::make_shared<PlainField>();
     auto button = std::make_shared<PlainField>();
-    st().Bindings.edWaga = display;
-    st().Bindings.btnWaga = button;
+    stn.Bindings.edWaga = display;
+    stn.Bindings.btnWaga = button;
     sim.setWeight(12.5);
     loop->start();
     loop->StartReading();
@@ -106,7 +108,7 @@ TEST_F(Loop, TheBoundWeightDisplayShowsReadingsOfTheCurrentRunOnly) {
     EXPECT_TRUE(display->text().isEmpty()); // nothing of the earlier run arrives
     // The window closes: its bindings go, reading goes on without it.
     loop->StartReading();
-    st().Bindings.clearEntries();
+    stn.Bindings.clearEntries();
     display.reset();
     got.clear();
     ASSERT_TRUE(pump([&] { return got.size() >= 2; }));
@@ -137,7 +139,7 @@ TEST_F(Loop, JobsRunBetweenCyclesAndReadingGoesOn) {
     EXPECT_TRUE(sim.commands().contains("Z\r\n"));
     got.clear();
     ASSERT_TRUE(pump([&] { return !got.empty(); })); // reading goes on
-    EXPECT_TRUE(st().AktywnaWaga);
+    EXPECT_TRUE(stn.AktywnaWaga);
 }
 
 TEST_F(Loop, TareDoesNotWaitForALongReading) {
@@ -152,7 +154,7 @@ TEST_F(Loop, TareDoesNotWaitForALongReading) {
     EXPECT_TRUE(loop->ScaleTare());
     EXPECT_LT(t.elapsed(), 500);
     EXPECT_TRUE(sim.commands().contains("<T>"));
-    EXPECT_TRUE(st().AktywnaWaga); // and reading goes on
+    EXPECT_TRUE(stn.AktywnaWaga); // and reading goes on
 }
 
 TEST_F(Loop, StopWhileAReaderWaitsIsPrompt) {
@@ -179,7 +181,7 @@ TEST_F(Loop, ClosingTheStationWhileReadingStopsWithinADelay) {
     loop->start();
     loop->StartReading();
     pump([] { return false; }, 150);
-    st().StopRequested = true; // the station window closes: the reader stops at its next check
+    stn.StopRequested = true; // the station window closes: the reader stops at its next check
     pump([] { return false; }, 100);
     const qsizetype asked = sim.commands().size();
     EXPECT_GT(asked, 0);
@@ -201,7 +203,7 @@ TEST_F(Loop, UnpluggingReportsThePortErrorAndSwitchesReadingOff) {
     sim.dropLine();
     ASSERT_TRUE(pump([&] { return !errors.isEmpty(); }));
     EXPECT_TRUE(off);
-    EXPECT_FALSE(st().AktywnaWaga);
+    EXPECT_FALSE(stn.AktywnaWaga);
     EXPECT_TRUE(got.back().text.isEmpty());
     ASSERT_FALSE(logs.isEmpty());
     EXPECT_TRUE(logs[0].startsWith(QStringLiteral("Blad portu wagi "))) << logs[0].toStdString();
@@ -214,15 +216,15 @@ TEST_F(Loop, NoScaleMarkerKeepsReadingOff) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     loop->setFolder(dir);
-    st().BezWagi = true;
+    stn.BezWagi = true;
     EXPECT_FALSE(loop->ScaleAvailable());
     EXPECT_FALSE(loop->ToggleReading());
-    EXPECT_FALSE(st().AktywnaWaga);
+    EXPECT_FALSE(stn.AktywnaWaga);
     QFile::remove(dir + QStringLiteral("/BezWagi.dat"));
     EXPECT_TRUE(loop->ToggleReading());
-    EXPECT_TRUE(st().AktywnaWaga);
+    EXPECT_TRUE(stn.AktywnaWaga);
     EXPECT_FALSE(loop->ToggleReading());
-    EXPECT_TRUE(st().BezWagi);
+    EXPECT_TRUE(stn.BezWagi);
 }
 
 } // namespace

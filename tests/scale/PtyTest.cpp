@@ -1,6 +1,7 @@
 // Every protocol over a real pseudo-terminal: the simulator on the master side, the serial port
 // of the terminal on the slave side.
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "scale/Scale.h"
 #include "scale/SerialLink.h"
 #include "tests/scale/TestApp.h"
@@ -24,7 +25,7 @@ struct PtyRig {
     explicit PtyRig(int protocol, bool s20 = false) : sim(protocol, 9600, s20) {
         test::app();
         resetState();
-        st().AktywnaWaga = true;
+        stn.AktywnaWaga = true;
         started = sim.start();
         s.protocol = protocol;
         s.s20 = s20;
@@ -32,7 +33,7 @@ struct PtyRig {
         link = std::make_unique<SerialLink>(s.devicePath(), s.baud());
         link->setInterrupt(stop);
         clock = std::make_unique<RealClock>(stop);
-        dev = std::make_unique<ScaleDevice>(*link, *clock, s);
+        dev = std::make_unique<ScaleDevice>(*link, *clock, s, stn);
         dev->setLogSink([this](const QString& t) { logs << t; });
     }
     ~PtyRig() {
@@ -40,7 +41,8 @@ struct PtyRig {
         link.reset();
         sim.stop();
     }
-    std::function<bool()> stop = [] { return st().StopRequested.load(); };
+    StationContext stn;
+    std::function<bool()> stop = [this] { return stn.StopRequested.load(); };
     sim::PtySim sim;
     bool started;
     ScaleSettings s;
@@ -85,7 +87,7 @@ TEST_P(EveryProtocol, TareAndZeroSendExactlyTheCommands) {
     if (!TareCommand(p).isEmpty()) expected << TareCommand(p);
     if (!ZeroCommand(p).isEmpty()) expected << ZeroCommand(p);
     EXPECT_EQ(rig.sim.commands(), expected) << "protocol " << p;
-    EXPECT_TRUE(st().AktywnaWaga); // reading is on again
+    EXPECT_TRUE(rig.stn.AktywnaWaga); // reading is on again
 }
 
 TEST_P(EveryProtocol, UnpluggingIsALoggedPortErrorAndStopsReading) {
@@ -100,7 +102,7 @@ TEST_P(EveryProtocol, UnpluggingIsALoggedPortErrorAndStopsReading) {
     for (int i = 0; i < 3 && !c.reading.portError; ++i)
         c = rig.dev->cycle();
     EXPECT_TRUE(c.reading.portError) << "protocol " << p;
-    EXPECT_FALSE(st().AktywnaWaga);
+    EXPECT_FALSE(rig.stn.AktywnaWaga);
     ASSERT_EQ(rig.logs.size(), 1) << rig.logs.join('|').toStdString();
     EXPECT_TRUE(
         rig.logs[0].startsWith(QStringLiteral("Blad portu wagi ") + rig.s.device + QStringLiteral("  ")))
@@ -120,7 +122,7 @@ TEST_P(EveryProtocol, StopWhileAReaderWaitsIsPrompt) {
     std::atomic<bool> done{false};
     // A QThread, as the reading loop's worker is: the port's notifiers need one.
     std::unique_ptr<QThread> reader(QThread::create([&] {
-        while (!st().StopRequested)
+        while (!rig.stn.StopRequested)
             rig.dev->cycle(); // back to back, as the loop reads
         done = true;
     }));
@@ -129,7 +131,7 @@ TEST_P(EveryProtocol, StopWhileAReaderWaitsIsPrompt) {
     ASSERT_FALSE(done);
     QElapsedTimer t;
     t.start();
-    st().StopRequested = true;
+    rig.stn.StopRequested = true;
     while (!done && t.elapsed() < 2000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const qint64 ms = t.elapsed();

@@ -2,6 +2,7 @@
 // inside a caller's transaction.
 #include "db/History.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "support/ScratchDb.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@ namespace {
 
 class HistoryTest : public test::DbTest {
 protected:
+    StationContext stn;
     void makeHistory() {
         exec(QStringLiteral("create generator G_ID_WR"));
         exec(QStringLiteral("set generator G_ID_WR to -1"));
@@ -29,10 +31,10 @@ protected:
 
 TEST_F(HistoryTest, RowHoldsTheEventAndTheStation) {
     makeHistory();
-    st().Stnwsk = QStringLiteral("SW02");
-    st().TypStnwsk = 1;
-    st().ProtokWagi = 7;
-    EXPECT_TRUE(WriteHist(QStringLiteral("Storno ważenia 'A'")));
+    stn.Stnwsk = QStringLiteral("SW02");
+    stn.TypStnwsk = 1;
+    stn.ProtokWagi = 7;
+    EXPECT_TRUE(WriteHist(q, stn, QStringLiteral("Storno ważenia 'A'")));
     DataSet ds = q.Open(QStringLiteral("select * from WR_HST"));
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.integer(QStringLiteral("ID"), -1), 0);
@@ -44,15 +46,22 @@ TEST_F(HistoryTest, RowHoldsTheEventAndTheStation) {
     EXPECT_EQ(ds.integer(QStringLiteral("PROTOK_WAGI")), 7);
     EXPECT_LE(qAbs(ds.stamp(QStringLiteral("CZAS")).secsTo(QDateTime::currentDateTime())), 60);
     // A station key longer than its column is shortened, not refused.
-    st().Stnwsk = QStringLiteral("STANOWISKO-DLUGIE-01");
-    EXPECT_TRUE(WriteHist(QStringLiteral("x")));
+    stn.Stnwsk = QStringLiteral("STANOWISKO-DLUGIE-01");
+    EXPECT_TRUE(WriteHist(q, stn, QStringLiteral("x")));
     EXPECT_EQ(
         q.ReadString(QStringLiteral("S"), QStringLiteral("select stnwsk as s from WR_HST where id = 1")),
         QStringLiteral("STANOWISKO-D"));
+    // An event of the program itself names no station.
+    EXPECT_TRUE(WriteHist(q, QStringLiteral("UpdtBaza")));
+    DataSet own = q.Open(QStringLiteral("select stnwsk,typ,protok_wagi from WR_HST where id = 2"));
+    ASSERT_EQ(own.recordCount(), 1);
+    EXPECT_EQ(own.str(QStringLiteral("STNWSK")), QString());
+    EXPECT_EQ(own.integer(QStringLiteral("TYP")), -1);
+    EXPECT_EQ(own.integer(QStringLiteral("PROTOK_WAGI")), 1);
 }
 
 TEST_F(HistoryTest, WithoutTheTableNothingIsSentOrLogged) {
-    EXPECT_FALSE(WriteHist(QStringLiteral("nic")));
+    EXPECT_FALSE(WriteHist(q, stn, QStringLiteral("nic")));
     EXPECT_TRUE(log().isEmpty()) << log().toStdString();
 }
 
@@ -64,7 +73,7 @@ TEST_F(HistoryTest, FailedWriteLeavesTheCallersSaveWhole) {
     exec(QStringLiteral("create table T1 (A integer)"));
     q.StartSQLA();
     EXPECT_TRUE(q.RunSQL(QStringLiteral("insert into T1 (A) values (1)")));
-    EXPECT_FALSE(WriteHist(QStringLiteral("zapis")));
+    EXPECT_FALSE(WriteHist(q, stn, QStringLiteral("zapis")));
     EXPECT_FALSE(q.transactionFailed());
     EXPECT_TRUE(q.RunSQL(QStringLiteral("insert into T1 (A) values (2)")));
     ASSERT_TRUE(q.EndSQLA(true));

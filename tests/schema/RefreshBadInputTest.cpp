@@ -24,7 +24,7 @@ protected:
 TEST_F(RefreshBadInputTest, MissingAssortmentCardOfTheYearStopsBeforeProcedures) {
     exec(QStringLiteral("drop procedure P_CENNIK") + QString::number(tradeYear()));
     exec(QStringLiteral("drop table KARTAS") + QString::number(tradeYear()));
-    Refresh r(q);
+    Refresh r(q, &stn);
     EXPECT_FALSE(refresh(r));
     EXPECT_TRUE(
         all().contains(QStringLiteral("W bazie nie ma kartoteki asortymentów na rok %1").arg(tradeYear())))
@@ -42,7 +42,7 @@ TEST_F(RefreshBadInputTest, MissingRoleIsNamedAndNothingIsGrantedToAUserOfThatNa
         tr.commit();
     }
     ASSERT_TRUE(q.connectWith(db->options()));
-    Refresh r(q);
+    Refresh r(q, &stn);
     EXPECT_FALSE(refresh(r));
     EXPECT_TRUE(all().contains(QLatin1String("Brak roli ADMINISTRATOR"))) << all().toStdString();
     EXPECT_TRUE(tableExists(QStringLiteral("WR_HST"))); // the rest of the refresh still ran
@@ -79,7 +79,7 @@ TEST_F(RefreshBadInputTest, SecondRefreshAtTheSameTimeIsRefused) {
         other, running,
         QStringLiteral("insert into PARAMETRY (LOKALIZACJA, SEKCJA, NAZWA) values ('GLOBAL', 'WRB', "
                        "'ODSWIEZANIE_BAZY')"));
-    Refresh r(q);
+    Refresh r(q, &stn);
     EXPECT_FALSE(refresh(r));
     EXPECT_TRUE(all().contains(QStringLiteral("już uruchomione"))) << all().toStdString();
     EXPECT_FALSE(tableExists(QStringLiteral("WR_HST")));
@@ -115,7 +115,7 @@ TEST_F(RefreshBadInputTest, ReadOnlyDatabaseIsReportedAndUntouched) {
     };
     ASSERT_TRUE(gfix("read_only"));
     ASSERT_TRUE(q.connectWith(db->options()));
-    Refresh r(q);
+    Refresh r(q, &stn);
     EXPECT_FALSE(refresh(r));
     EXPECT_TRUE(all().contains(QLatin1String("tylko do odczytu"))) << all().toStdString();
     EXPECT_TRUE(r.changes().isEmpty());
@@ -176,7 +176,7 @@ TEST_F(OtherUserTest, MissingYearProcedureIsReportedNotCreated) {
         tr.commit();
     }
     ASSERT_TRUE(q.connectWith(db->options(user, QStringLiteral("Pw-") + user)));
-    Refresh r(q);
+    Refresh r(q, &stn);
     EXPECT_FALSE(refresh(r));
     EXPECT_TRUE(all().contains(QStringLiteral("Brakujące procedury: \r\nPBL_PWA_") + y))
         << all().toStdString();

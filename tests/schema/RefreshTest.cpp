@@ -21,16 +21,16 @@ protected:
 };
 
 TEST_F(RefreshTest, FirstRefreshCreatesEveryObjectAndSecondChangesNothing) {
-    Refresh r(q);
+    Refresh r(q, &stn);
     QStringList steps;
     r.progress = [&](const QString& s) { steps << s; };
     ASSERT_TRUE(refresh(r)) << messages.join('\n').toStdString();
     EXPECT_GE(steps.size(), 15);
     EXPECT_FALSE(r.changes().isEmpty());
 
-    for (const char* t :
-         {"WR_HST", "ASORT_FAZY", "PARTIE_FAKTUR", "TMPV", "WR_KAMPART", "WR_KAMPART1", "WR_KAMPARTK",
-          "WR_MSC", "WR_MSCPART", "WR_EANPOJ", "WR_PARAMS", "WR_PARAMS4", "WR_PARTIE", "WR_PARTIEL", "WR_RP01"})
+    for (const char* t : {"WR_HST", "ASORT_FAZY", "PARTIE_FAKTUR", "TMPV", "WR_KAMPART", "WR_KAMPART1",
+                          "WR_KAMPARTK", "WR_MSC", "WR_MSCPART", "WR_EANPOJ", "WR_PARAMS", "WR_PARAMS4",
+                          "WR_PARTIE", "WR_PARTIEL", "WR_RP01"})
         EXPECT_TRUE(tableExists(QString::fromLatin1(t))) << t;
     const QList<std::pair<QString, QString>> columns = {
         {"WAZENIA", "NR_ZLEC"},      {"WAZENIA", "DATA_OBTE"},    {"WAZENIA", "PARTIA_WE"},
@@ -106,7 +106,7 @@ TEST_F(RefreshTest, CheckReportsWithoutChangingThenNothingAfterTheRefresh) {
     EXPECT_FALSE(columnExists(QStringLiteral("WAZENIA"), QStringLiteral("NR_ZLEC")));
     EXPECT_FALSE(procedureExists(QStringLiteral("PBL_PISZ_DY_ZAM")));
 
-    Refresh r(q);
+    Refresh r(q, &stn);
     ASSERT_TRUE(refresh(r)) << messages.join('\n').toStdString();
     Refresh after(q);
     after.setDryRun(true);
@@ -119,7 +119,7 @@ TEST_F(RefreshTest, OldIndexOnStationOnlyIsRebuiltWithStationKind) {
         "create table ASORT_FAZY (ID INTEGER NOT NULL, NR_TERM INTEGER, STANOWISKO VARCHAR(12))"));
     exec(QStringLiteral("insert into ASORT_FAZY (ID, NR_TERM, STANOWISKO) values (1, 1, 'SW01')"));
     exec(QStringLiteral("create index ASORT_FAZY0 on ASORT_FAZY (STANOWISKO)"));
-    Refresh r(q);
+    Refresh r(q, &stn);
     ASSERT_TRUE(refresh(r)) << messages.join('\n').toStdString();
     EXPECT_EQ(r.schema().ListaPolIdnx(QStringLiteral("ASORT_FAZY0")), QStringLiteral("STANOWISKO, NR_TERM"));
     EXPECT_TRUE(columnExists(QStringLiteral("ASORT_FAZY"), QStringLiteral("SKAD")));

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         TradeDbTest::SetUp();
         if (HasFatalFailure()) return;
-        Refresh r(q);
+        Refresh r(q, &stn);
         QStringList problems;
         r.message = [&](const QString& m) { problems << m; };
         ASSERT_TRUE(r.UpdtBaza()) << problems.join('\n').toStdString();

@@ -35,12 +35,12 @@ TEST_F(MainControlTest, AdministratorGetsStationsAndTheStoredChoice) {
     EXPECT_EQ(c.kinds,
               QStringList({QStringLiteral(" 0.Wydawka detal."), QStringLiteral(" 1.Obrót wewnętrzny")}));
     EXPECT_EQ(c.kindIndex, 1);
-    EXPECT_EQ(st().TypStnwsk, 1);
-    EXPECT_EQ(st().RodzajPracy, QStringLiteral(" 1.Obrót wewnętrzny"));
+    EXPECT_EQ(c.choice().TypStnwsk, 1);
+    EXPECT_EQ(c.choice().RodzajPracy, QStringLiteral(" 1.Obrót wewnętrzny"));
     EXPECT_EQ(c.kindsHeight(), 2 * 25 + 30);
     EXPECT_TRUE(c.wazenieEnabled);
     EXPECT_TRUE(c.CheckChoice(true));
-    EXPECT_EQ(st().par.MMAGAZYN, QStringLiteral("M01")); // the station's parameters are loaded
+    EXPECT_EQ(c.choice().par.MMAGAZYN, QStringLiteral("M01")); // the station's parameters are loaded
     EXPECT_TRUE(c.caption.contains(QStringLiteral(" 1.Obrót wewnętrzny     Stanowisko: SW01")));
     EXPECT_TRUE(notices->texts.isEmpty()) << notices->texts.join('|').toStdString();
 }
@@ -48,7 +48,7 @@ TEST_F(MainControlTest, AdministratorGetsStationsAndTheStoredChoice) {
 TEST_F(MainControlTest, AStoredKindTheStationNoLongerHasSelectsTheFirst) {
     start("Stnwsk=SW01\r\nTypStnwsk=10\r\n");
     EXPECT_EQ(c.kindIndex, 0);
-    EXPECT_EQ(st().TypStnwsk, 0);
+    EXPECT_EQ(c.choice().TypStnwsk, 0);
     EXPECT_TRUE(c.wazenieEnabled);
     EXPECT_TRUE(notices->texts.isEmpty());
 }
@@ -56,14 +56,14 @@ TEST_F(MainControlTest, AStoredKindTheStationNoLongerHasSelectsTheFirst) {
 TEST_F(MainControlTest, PickingAnotherStationFillsItsKinds) {
     start("Stnwsk=SW01\r\nTypStnwsk=0\r\n");
     c.cmbStnwskCloseUp(1);
-    EXPECT_EQ(st().Stnwsk, QStringLiteral("SW02"));
+    EXPECT_EQ(c.choice().Stnwsk, QStringLiteral("SW02"));
     EXPECT_EQ(c.kinds, QStringList({QStringLiteral("10.Obrót wewnętrzny (W)"),
                                     QStringLiteral("12.Weryfikacja pojemników")}));
     EXPECT_EQ(c.kindIndex, 0);
-    EXPECT_EQ(st().TypStnwsk, 10);
-    EXPECT_EQ(st().par.MMAGAZYN, QStringLiteral("M02"));
+    EXPECT_EQ(c.choice().TypStnwsk, 10);
+    EXPECT_EQ(c.choice().par.MMAGAZYN, QStringLiteral("M02"));
     c.rgRodzajClick(1);
-    EXPECT_EQ(st().TypStnwsk, 12);
+    EXPECT_EQ(c.choice().TypStnwsk, 12);
 }
 
 TEST_F(MainControlTest, StationWithoutParametersLeavesWazenieDisabled) {
@@ -88,20 +88,19 @@ TEST_F(MainControlTest, CheckChoiceMessagesInTheirOrder) {
          QStringLiteral("Nieustalone stanowisko wagowe")},
         {"no station and no combo line",
          [](MainControl& m) {
-             st().Stnwsk.clear();
+             m.choice().Stnwsk.clear();
              m.stationIndex = -1;
          },
          QStringLiteral("Nieustalone stanowisko wagowe")},
-        {"no parameter rows for station and kind", [](MainControl&) { st().TypStnwsk = 10; },
+        {"no parameter rows for station and kind", [](MainControl& m) { m.choice().TypStnwsk = 10; },
          QStringLiteral("Brak parametrów pracy")},
         // Kind -1 finds the station's description row, so the kind check is reached.
-        {"kinds but no kind", [](MainControl&) { st().TypStnwsk = -1; },
+        {"kinds but no kind", [](MainControl& m) { m.choice().TypStnwsk = -1; },
          QStringLiteral("Nieustalony rodzaj stanowiska wagowego")},
     };
     for (const Case& k : cases) {
-        MainControl m = c;
-        st().Stnwsk = QStringLiteral("SW01");
-        st().TypStnwsk = 1;
+        MainControl m; // the stored choice: SW01, kind 1
+        m.start();
         k.set(m);
         notices->texts.clear();
         const bool ok = m.CheckChoice(true);
@@ -111,17 +110,42 @@ TEST_F(MainControlTest, CheckChoiceMessagesInTheirOrder) {
     }
 }
 
-// The scale reading loop runs exactly while the station window is open; kind 12 opens none.
+// The loop of a station: it records the station it reads for and whether the station asked it to
+// stop reading before it was stopped.
+struct RecordingScale : StationScale {
+    StationContext* station = nullptr;
+    bool stopRequestedAtStop = false;
+    void start(StationContext& s) override {
+        StationScale::start(s);
+        station = &s;
+    }
+    void stop() override {
+        if (station) stopRequestedAtStop = station->StopRequested;
+        station = nullptr;
+        StationScale::stop();
+    }
+};
+
+// "Ważenie" makes the station its own context (the choice's identity and parameters) and runs the
+// scale reading loop over it exactly while the station window is open; kind 12 opens none.
 TEST_F(MainControlTest, WazenieRunsTheReadingLoopAroundTheStationWindow) {
     start("Stnwsk=SW01\r\nTypStnwsk=1\r\n");
-    StationScale scale;
+    RecordingScale scale;
     c.loop = &scale;
     QList<int> opened;
     bool loopDuringWindow = false;
-    c.openStation = [&](int kind, const QString& title) {
-        opened << kind;
-        loopDuringWindow = scale.running() && currentScaleLoop() != nullptr;
-        EXPECT_EQ(title, TitleText());
+    c.openStation = [&](StationSession& session, const QString& title) {
+        StationContext& stn = session.station;
+        opened << stn.TypStnwsk;
+        loopDuringWindow = scale.running() && session.loop != nullptr && scale.station == &stn;
+        EXPECT_NE(&stn, &c.choice());
+        EXPECT_EQ(c.openStationContext(), &stn);
+        EXPECT_EQ(stn.Stnwsk, QStringLiteral("SW01"));
+        EXPECT_EQ(stn.par.MMAGAZYN, QStringLiteral("M01"));
+        EXPECT_FALSE(stn.StopRequested);
+        EXPECT_EQ(title, TitleText(stn));
+        // What the station changes while it works is the choice's afterwards.
+        stn.par.MSKAD = QStringLiteral("P01");
         return true;
     };
     c.processEvents = [](int) {};
@@ -130,8 +154,9 @@ TEST_F(MainControlTest, WazenieRunsTheReadingLoopAroundTheStationWindow) {
     EXPECT_EQ(opened, QList<int>{1});
     EXPECT_TRUE(loopDuringWindow);
     EXPECT_FALSE(scale.running());
-    EXPECT_EQ(currentScaleLoop(), nullptr);
-    EXPECT_TRUE(st().StopRequested);
+    EXPECT_TRUE(scale.stopRequestedAtStop);
+    EXPECT_EQ(c.openStationContext(), nullptr);
+    EXPECT_EQ(c.choice().par.MSKAD, QStringLiteral("P01"));
     EXPECT_EQ(c.caption, caption);
     QFile log(st().HistFile);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -141,8 +166,8 @@ TEST_F(MainControlTest, WazenieRunsTheReadingLoopAroundTheStationWindow) {
     c.rgRodzajClick(1); // 12.Weryfikacja pojemników
     opened.clear();
     bool started = false;
-    c.openStation = [&](int kind, const QString&) {
-        opened << kind;
+    c.openStation = [&](StationSession& session, const QString&) {
+        opened << session.station.TypStnwsk;
         started = scale.running();
         return false;
     };
@@ -154,11 +179,11 @@ TEST_F(MainControlTest, WazenieRunsTheReadingLoopAroundTheStationWindow) {
 
 TEST_F(MainControlTest, DispatchWithoutTheYearsPriceProcedureOpensNoWindow) {
     start("Stnwsk=SW01\r\nTypStnwsk=0\r\n");
-    st().DataDok = QDate(2091, 5, 5); // no P_CENNIK2091
+    c.choice().DataDok = QDate(2091, 5, 5); // no P_CENNIK2091
     QStringList boxes;
     int opened = 0;
     c.messageBox = [&](const QString& t) { boxes << t; };
-    c.openStation = [&](int, const QString&) { return ++opened > 0; };
+    c.openStation = [&](StationSession&, const QString&) { return ++opened > 0; };
     c.processEvents = [](int) {};
     c.btnWazenieClick();
     EXPECT_EQ(opened, 0);
@@ -166,7 +191,7 @@ TEST_F(MainControlTest, DispatchWithoutTheYearsPriceProcedureOpensNoWindow) {
               QStringList{QStringLiteral("W bazie nie ma procedury P_CENNIK2091\rNależy wykonać odświeżanie "
                                          "procedur w programie handlowym")});
     // With the procedure of the year the window opens.
-    st().DataDok = QDate(tradeYear(), 3, 3);
+    c.choice().DataDok = QDate(tradeYear(), 3, 3);
     c.btnWazenieClick();
     EXPECT_EQ(opened, 1);
 }
@@ -175,8 +200,8 @@ TEST_F(MainControlTest, DispatchWithoutTheYearsPriceProcedureOpensNoWindow) {
 class BareDatabaseTest : public DbTest {};
 
 TEST_F(BareDatabaseTest, DispatchCheckNamesDysponentAndPriceProcedure) {
-    st().DataDok = QDate(2030, 1, 2);
     MainControl c;
+    c.choice().DataDok = QDate(2030, 1, 2);
     EXPECT_EQ(c.dispatchCheck(),
               QStringLiteral("W bazie nie ma tabeli DYSPONENT\rNależy wykonać odświeżanie tabel w "
                              "programie handlowym\r\nW bazie nie ma procedury P_CENNIK2030\rNależy "
@@ -244,13 +269,13 @@ TEST_F(MainControlTest, TestModePanelOverridesWarehouseAndDate) {
               QStringList({QStringLiteral("M01    surowiec"), QStringLiteral("M02    magazyn wyrobów")}));
     EXPECT_EQ(c.warehouseIndex, 1); // one code sorts below the station's M02
     c.pickWarehouse(0);
-    EXPECT_EQ(st().par.MMAGAZYN, QStringLiteral("M01"));
+    EXPECT_EQ(c.choice().par.MMAGAZYN, QStringLiteral("M01"));
     c.fill30(); // no weighings of the station yet
     EXPECT_TRUE(c.days.isEmpty());
-    st().DataPracy = st().DataDok = QDate(2020, 1, 1);
+    c.choice().DataPracy = c.choice().DataDok = QDate(2020, 1, 1);
     c.resetDate();
-    EXPECT_EQ(st().DataPracy, QDate(2025, 4, 3));
-    EXPECT_EQ(st().DataDok, QDate(2025, 4, 3));
+    EXPECT_EQ(c.choice().DataPracy, QDate(2025, 4, 3));
+    EXPECT_EQ(c.choice().DataDok, QDate(2025, 4, 3));
 }
 
 class EmptyDatabaseTest : public ShellDbTest {
@@ -269,7 +294,7 @@ TEST_F(EmptyDatabaseTest, NoStationListGivesBothNoticesAndNothingCrashes) {
     EXPECT_FALSE(c.wazenieEnabled);
     notices->texts.clear();
     int opened = 0;
-    c.openStation = [&](int, const QString&) { return ++opened > 0; };
+    c.openStation = [&](StationSession&, const QString&) { return ++opened > 0; };
     c.btnWazenieClick();
     EXPECT_EQ(notices->texts, QStringList{QStringLiteral("Nieustalony wykaz stanowisk wagowych")});
     EXPECT_EQ(opened, 0);

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, AdministratorSeesStationListAdminButtonsAndFunctions) {
     // The kind is chosen from the keyboard as well as by touch.
     kinds[0]->setFocus();
     QTest::mouseClick(kinds[0], Qt::LeftButton);
-    EXPECT_EQ(st().TypStnwsk, 0);
+    EXPECT_EQ(w.control().choice().TypStnwsk, 0);
 }
 
 TEST_F(MainWindowTest, OperatorSeesOnlyTheChoiceAndBatchesWithTheTerminalFlag) {
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, UncaughtErrorKeepsTheMainWindowUsable) {
     QStringList shown;
     setErrorBox([&](const QString& m) { shown << m; });
     int factories = 0;
-    registerStationWindow(1, [&](QWidget*) -> QDialog* {
+    registerStationWindow(1, [&](StationSession&, QWidget*) -> QDialog* {
         ++factories;
         st().Trace = {QStringLiteral("TfmFzL"), QStringLiteral("FormShow"), QStringLiteral("x")};
         throw fb::Error(QStringLiteral("lock conflict on no wait transaction"));
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, UncaughtErrorKeepsTheMainWindowUsable) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_TRUE(st().Trace.window.isEmpty());
-    EXPECT_TRUE(st().StopRequested);
+    EXPECT_EQ(w.control().openStationContext(), nullptr); // the station is closed and its loop stopped
     QFile log(st().HistFile);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("FORM :TfmFzL ; FormShow , x\r\n!!!!!!!!!!! lock conflict"));
@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, DatabaseErrorsGoToTheNoticeWindow) {
     lost.codes = {isc_network_error, isc_net_read_err};
     const fb::Error errors[] = {fb::Error(QStringLiteral("Dynamic SQL Error\nTable unknown\nXYZ")), lost};
     int n = 0;
-    registerStationWindow(1, [&](QWidget*) -> QDialog* { throw errors[n++]; });
+    registerStationWindow(1, [&](StationSession&, QWidget*) -> QDialog* { throw errors[n++]; });
     MainWindow w;
     w.afterLogin();
     w.show();

@@ -17,13 +17,13 @@ void TradeDbTest::SetUp() {
     q.disconnect();
     ASSERT_TRUE(q.connectWith(db->options())) << q.LastError.toStdString();
     const QDate today = QDate::currentDate();
-    st().DataDok = QDate(tradeYear(), today.month(), std::min(today.day(), 28));
+    stn.DataDok = QDate(tradeYear(), today.month(), std::min(today.day(), 28));
 }
 
 trade::DemoSummary TradeDbTest::loadDemo(QDate today, qint64 size) {
     fb::Attachment a = attach();
     trade::DemoOptions o;
-    o.today = today.isValid() ? today : st().DataDok;
+    o.today = today.isValid() ? today : stn.DataDok;
     o.size = size;
     const trade::DemoSummary s = trade::generateDemo(a, o);
     EXPECT_TRUE(s.ok) << s.error.toStdString();

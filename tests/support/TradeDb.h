@@ -9,7 +9,9 @@
 //   };
 //
 // Old state: the tables as an older terminal version leaves them (the refresh has columns to add);
-// Refreshed: with those columns. The working state's DataDok is set to a day of tradeYear().
+// Refreshed: with those columns. The fixture's station `stn` has its DataDok on a day of
+// tradeYear().
+#include "core/StationContext.h"
 #include "support/ScratchDb.h"
 #include "tools/demo/DemoPlant.h"
 #include "tools/demo/TradeDb.h"
@@ -25,8 +27,8 @@ protected:
     virtual int tradeYear() const { return QDate::currentDate().year(); }
     virtual trade::State tradeState() const { return trade::State::Old; }
 
-    // Fills the database with the demo plant for `today` (default: DataDok); fails the test when the
-    // generator fails.
+    // Fills the database with the demo plant for `today` (default: the station's DataDok); fails the
+    // test when the generator fails.
     trade::DemoSummary loadDemo(QDate today = {}, qint64 size = 0);
     // A separate attachment to the scratch database as SYSDBA (for DDL or bulk work).
     fb::Attachment attach() const;
@@ -36,6 +38,9 @@ protected:
     bool generatorExists(const QString& name);
     bool columnExists(const QString& table, const QString& column);
     int count(const QString& table, const QString& where = {});
+
+    // The station the test works as (no key or kind until the test gives them).
+    StationContext stn;
 };
 
 } // namespace wg::test

@@ -73,7 +73,7 @@ TEST_F(NumberingDb, WarehouseInPatternCountsPerWarehouseDailyPatternPerDay) {
 
 TEST_F(NumberingDb, PurchaseUsesStoredPatternAndRegisterHandModeItsOwnForm) {
     TRekWaga rw;
-    st().par.RejZakupu = 3;
+    st().plant.RejZakupu = 3;
     const QDate d(tradeYear(), 5, 14);
     const QString yy = QString::number(tradeYear()).right(2);
     EXPECT_EQ(DajNrDokum(q, rw, QStringLiteral("PZ"), QStringLiteral("M01"), d), "PZ/3/" + yy + "/0001");

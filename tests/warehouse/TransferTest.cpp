@@ -14,8 +14,8 @@ class TransferTest : public test::OpsDbTest {
 protected:
     void SetUp() override {
         OpsDbTest::SetUp();
-        ops = std::make_unique<StationOps>(q, rw);
-        d = QString("'%1'").arg(st().DataDok.toString("dd.MM.yyyy"));
+        ops = std::make_unique<StationOps>(q, stn);
+        d = QString("'%1'").arg(stn.DataDok.toString("dd.MM.yyyy"));
         // An order of customer 7 with three weighings from M01, and another order without a
         // package number that must stay where it is.
         for (const char* a : {"WOL01", "WOL01", "SWI02"})
@@ -32,7 +32,7 @@ protected:
              "('Z/1',1,7,'WOL01',55,'M01')");
         exec("insert into zzamsprz (nr_zamow,kod,magazyn,nr_paczki) values ('Z/1',7,'M01',55)");
         exec("insert into zzamsprz (nr_zamow,kod,magazyn,nr_paczki) values ('Z/2',8,'M01',0)");
-        InitRW(rw, st().DataDok);
+        InitRW(rw, stn.DataDok, stn);
         rw.NR_ZAMOW = "Z/1";
         rw.KOD = 7;
         rw.MAGAZYN = "M01";
@@ -43,7 +43,7 @@ protected:
         const bool ok = ops->dmh().TworzMM();
         return q.EndSQLA(ok) && ok;
     }
-    TRekWaga rw;
+    TRekWaga& rw = stn.RekWaga;
     std::unique_ptr<StationOps> ops;
     QString d;
 };
@@ -92,13 +92,13 @@ TEST_F(TransferTest, BatchRowsOfABufferKeepingBatchesOnItsCard) {
 
 TEST_F(TransferTest, PackageOfADocument) {
     Tdmh& h = ops->dmh();
-    EXPECT_EQ(h.DajNrPaczki("M01", "RW", "RW/1", st().DataDok), 0);
+    EXPECT_EQ(h.DajNrPaczki("M01", "RW", "RW/1", stn.DataDok), 0);
     TRekWaga w;
-    StationOps station(q, w);
-    fill(w, "M01", "P01", "WOL01", 3);
+    StationOps station(q, stn, w);
+    fill(w, stn, "M01", "P01", "WOL01", 3);
     station.UstalTypy();
     ASSERT_TRUE(station.ZapiszWazenie({true}).ok);
-    EXPECT_EQ(h.DajNrPaczki("M01", "RW", w.NUMFAK, st().DataDok), w.NR_PACZKI);
+    EXPECT_EQ(h.DajNrPaczki("M01", "RW", w.NUMFAK, stn.DataDok), w.NR_PACZKI);
     const int a = h.FnrPaczki(), b = h.FnrPaczki();
     EXPECT_GT(a, 0);
     EXPECT_NE(a, b);

@@ -80,28 +80,28 @@ bool checkLogin(const QString& command, const QString& database, const QString& 
 
 namespace {
 
-// The document date selects the year of the year procedures: "--year YYYY" or today.
-bool documentDate(const QStringList& args, const QString& command) {
-    const QDate today = QDate::currentDate();
+// The year of the year procedures: "--year YYYY" or this year.
+bool documentYear(const QStringList& args, const QString& command, int* year) {
     const QString y = option(args, QStringLiteral("--year"));
     if (y.isEmpty()) {
-        st().DataDok = today;
+        *year = QDate::currentDate().year();
         return true;
     }
     bool ok = false;
-    const int year = y.toInt(&ok);
-    if (!ok || year < 1901 || year > 9999) {
+    *year = y.toInt(&ok);
+    if (!ok || *year < 1901 || *year > 9999) {
         err(command + QStringLiteral(": niepoprawny rok --year ") + y);
         return false;
     }
-    st().DataDok = QDate(year, today.month(), std::min(today.day(), 28));
     return true;
 }
 
 int run(const QStringList& args, bool dryRun) {
     const QString command = dryRun ? QStringLiteral("check") : QStringLiteral("refresh");
-    if (!documentDate(args, command) || !connectDatabase(args, command)) return 2;
+    int year = 0;
+    if (!documentYear(args, command, &year) || !connectDatabase(args, command)) return 2;
     Refresh r(dm());
+    r.setRefreshYear(year);
     r.setDryRun(dryRun);
     const bool verbose = flag(args, QStringLiteral("--verbose"));
     r.progress = [](const QString& step) { out(step); };

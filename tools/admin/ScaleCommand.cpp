@@ -4,7 +4,7 @@
 // Prints each reading as "weight=<kg> stable=<0|1>"; "brak odczytu" when no frame came.
 #include "AdminCommand.h"
 
-#include "core/State.h"
+#include "core/StationContext.h"
 #include "scale/Scale.h"
 #include "scale/SerialLink.h"
 
@@ -14,8 +14,14 @@ namespace wg::admin {
 
 namespace {
 
+// The scale's flags: this command is the one station of its process; a signal stops it.
+ScaleFlags& flags() {
+    static ScaleFlags f;
+    return f;
+}
+
 void onInterrupt(int) {
-    st().StopRequested = true;
+    flags().StopRequested = true;
 }
 
 QString describe(const scale::Reading& r) {
@@ -43,17 +49,17 @@ int run(const QStringList& args) {
     s.scaleStability = flag(args, QStringLiteral("--stability"));
     const int count = option(args, QStringLiteral("--count"), QStringLiteral("0")).toInt();
 
-    State& w = st();
+    ScaleFlags& w = flags();
     w.AktywnaWaga = true;
     w.BezWagi = false;
     w.StopRequested = false;
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    auto stop = [] { return st().StopRequested.load(); };
+    auto stop = [] { return flags().StopRequested.load(); };
     scale::SerialLink link(s.devicePath(), s.baud());
     link.setInterrupt(stop);
     scale::RealClock clock(stop);
-    scale::ScaleDevice dev(link, clock, s);
+    scale::ScaleDevice dev(link, clock, s, w);
     dev.setLogSink([](const QString& t) { err(t); });
     scale::setScaleTrace(flag(args, QStringLiteral("--trace")));
 
