@@ -186,7 +186,12 @@ Reading ReadScale(ReaderContext& ctx) {
         if (ctx.settings.protocol < 1 || ctx.settings.protocol > 9) return {};
         const bool fileFed = (ctx.settings.protocol == 9 && io.marker("wagaBA.dat")) ||
                              (ctx.settings.protocol == 4 && io.marker("waga.tst"));
-        if (!fileFed) io.open();
+        if (fileFed) {
+            Reading r = ctx.settings.protocol == 4 ? readWpt(io) : readAxisBa(io);
+            r.fromFile = true;
+            return r;
+        }
+        io.open();
         switch (ctx.settings.protocol) {
         case 1:
             return readRadWag(io);

@@ -14,6 +14,7 @@ struct Reading {
     double weight = 0;
     bool complete = false;  // a whole frame was read and gave a number
     bool stable = false;    // complete and not reported unstable by the scale
+    bool fromFile = false;  // read from a test file ("waga.tst", "wagaBA.dat"), not the port
     bool portError = false; // the link failed; `error` says how
     PortError error;
 };

@@ -60,6 +60,16 @@ void ScaleDevice::portFailed(const Reading& r) {
     link_.close();
     log(QStringLiteral("Blad portu wagi ") + s_.devicePath() + QStringLiteral("  ") +
         QString::number(r.error.code) + QStringLiteral(" : ") + r.error.text);
+    fault_ = QStringLiteral("Utracono połączenie z wagą (port %1, błąd %2: %3). Odczyt ciężaru "
+                            "wyłączony; po usunięciu przyczyny włącz go przyciskiem odczytu ciężaru.")
+                 .arg(s_.devicePath())
+                 .arg(r.error.code)
+                 .arg(r.error.text);
+}
+
+void ScaleDevice::pace(std::int64_t start) {
+    const std::int64_t left = start + s_.interval() - clock_.now();
+    if (left > 0) clock_.sleep(int(left));
 }
 
 Reading ScaleDevice::readProtocol() {
@@ -104,14 +114,25 @@ CycleResult ScaleDevice::cycle() {
     w.StartRequested = false;
     lastExit_.clear();
     out.idle = false;
+    const std::int64_t start = clock_.now();
     if (WeightFileExists(folder_)) {
         out.fromFile = true;
         out.reading.weight = WeightFileValue(folder_);
         out.reading.complete = out.reading.stable = true;
+    } else if (s_.protocol < 1 || s_.protocol > 9) {
+        // Nothing can be read: reading goes off, as after a port error, and the operator is told.
+        readProtocol(); // logs it once
+        w.AktywnaWaga = false;
+        out.fault = QStringLiteral("Nieznany protokół wagi %1 (dozwolone 1–9). Odczyt ciężaru wyłączony; "
+                                   "popraw protokół w parametrach stanowiska.")
+                        .arg(s_.protocol);
     } else {
         out.reading = readProtocol();
         if (!w.AktywnaWaga) link_.close();
+        out.fault = takeFault();
     }
+    const bool portRead = !out.fromFile && !out.reading.fromFile && s_.protocol >= 1 && s_.protocol <= 9;
+    if (!portRead) pace(start);
     if (w.StopRequested) w.AktywnaWaga = false;
     last_ = out.reading;
     return out;

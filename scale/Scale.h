@@ -6,6 +6,7 @@
 #include "scale/Protocols.h"
 
 #include <functional>
+#include <utility>
 
 namespace wg::scale {
 
@@ -24,6 +25,8 @@ struct CycleResult {
     bool idle = true;        // nothing was read (reading off, scanning, stopping)
     bool switchedOn = false; // the cycle switched reading on (the station's StartRequested)
     bool fromFile = false;
+    // Reading went off for a fault (a port error, an unknown protocol): what the operator is told.
+    QString fault;
     Reading reading;
 };
 
@@ -42,7 +45,9 @@ public:
     // loop ending.
     void setInterrupt(std::function<bool()> f) { interrupt_ = std::move(f); }
 
-    // One cycle of the reading loop: reads when reading is on and returns the reading.
+    // One cycle of the reading loop: reads when reading is on and returns the reading. A cycle that
+    // reads no port (the weight file, a test file, an unknown protocol) lasts at least the
+    // station's interval, so that the loop never spins.
     CycleResult cycle();
     // One direct reading (up to three attempts), for tare checks, the stability test and stations.
     Reading directRead();
@@ -56,6 +61,9 @@ public:
     bool stableReading(double displayed);
     // The last reading of a cycle or a direct reading.
     const Reading& last() const { return last_; }
+    // The fault of the last port error since the previous call (empty when none), for the
+    // operator; a cycle hands it over in its result.
+    QString takeFault() { return std::exchange(fault_, {}); }
 
     void closePort() { link_.close(); }
     void log(const QString& text) const;
@@ -64,6 +72,7 @@ public:
 private:
     Reading readProtocol();
     void portFailed(const Reading& r);
+    void pace(std::int64_t start);
     bool sendRepeated(const QByteArray& command);
 
     Link& link_;
@@ -75,8 +84,9 @@ private:
     QString folder_ = QStringLiteral(".");
     QByteArray pending_;
     Reading last_;
-    int badProtocolLogged_ = 0;
+    int badProtocolLogged_ = 1; // the unknown protocol number logged last (1: none yet)
     QString lastExit_;
+    QString fault_;
 };
 
 } // namespace wg::scale

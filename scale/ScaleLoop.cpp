@@ -65,24 +65,26 @@ void ScaleLoop::post(std::function<void()> f) {
     QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
 
-void ScaleLoop::publish(const Reading& r, quint64 run, bool off) {
+void ScaleLoop::publish(const Reading& r, quint64 run, const QString& fault) {
     QString text;
     {
         std::lock_guard l(mu_);
-        if (!off) text = DisplayText(r.weight, settings_);
+        if (fault.isEmpty()) text = DisplayText(r.weight, settings_);
     }
-    post([this, r, run, off, text] {
+    post([this, r, run, fault, text] {
         if (run != run_ || quit_) return; // a reading of an earlier run
         lastWeight_ = r.weight;
         lastStable_ = r.complete && r.stable;
         // The weight display of the open station window, when it has one.
         if (const FieldRef& display = station_.Bindings.edWaga) display->setText(text);
         emit reading(r.weight, lastStable_, text, run);
-        if (off) {
-            const QString msg = QStringLiteral("Blad portu wagi ") + QString::number(r.error.code) +
-                                QStringLiteral(" : ") + r.error.text;
+        if (!fault.isEmpty()) {
+            // Reading is off, and the flags say so: one press of the button switches it on again.
+            station_.AktywnaWaga = false;
+            station_.BezWagi = true;
+            ++run_;
             showSwitched(false);
-            emit portError(msg);
+            emit readingFailed(fault);
         }
     });
 }
@@ -133,9 +135,13 @@ void ScaleLoop::work() {
             }
         }
         if (jobFn) {
+            const quint64 run = run_;
             inJob = true;
             jobFn(&dev);
             inJob = false;
+            // A port error in a direct reading that left reading off is shown as in a cycle.
+            const QString fault = dev.takeFault();
+            if (!fault.isEmpty() && !station_.AktywnaWaga) publish(Reading{}, run, fault);
             continue;
         }
         const quint64 run = run_;
@@ -146,8 +152,8 @@ void ScaleLoop::work() {
         }
         if (!c.idle) {
             // A reading cut short for a job shows nothing (not a 0 for a moment).
-            if (!c.reading.complete && !c.reading.portError && jobsQueued_ > 0) continue;
-            publish(c.reading, c.switchedOn ? run_.load() : run, c.reading.portError);
+            if (!c.reading.complete && c.fault.isEmpty() && jobsQueued_ > 0) continue;
+            publish(c.reading, c.switchedOn ? run_.load() : run, c.fault);
             continue;
         }
         if (!station_.AktywnaWaga && link.isOpen()) link.close();

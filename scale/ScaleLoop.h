@@ -77,13 +77,16 @@ signals:
     // station's reading button (Bindings.btnWaga) has then got its caption and, when reading went
     // off, its weight display (Bindings.edWaga) has been emptied.
     void readingSwitched(bool on);
-    // A port error stopped reading; the text is what was logged.
-    void portError(const QString& message);
+    // A fault switched reading off (a port error, an unknown protocol): the message is for the
+    // operator. The reading button and the weight display have been set as for reading off, and
+    // the station's flags say reading is off (BezWagi set), so one press of the button (the
+    // toggle) switches it on again.
+    void readingFailed(const QString& message);
 
 private:
     void work();
     void post(std::function<void()> f);
-    void publish(const Reading& r, quint64 run, bool off);
+    void publish(const Reading& r, quint64 run, const QString& fault);
     void showSwitched(bool on);
     void wake();
     template <class T> std::future<T> job(std::function<T(ScaleDevice&)> f, T onStop);

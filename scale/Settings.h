@@ -4,8 +4,9 @@
 
 namespace wg::scale {
 
-inline constexpr int kDefaultDelayMs = 25; // WAGAREADTIMEOUT
-inline constexpr int kDefaultRepeat = 20;  // WAGAREPEAT
+inline constexpr int kDefaultDelayMs = 25;     // WAGAREADTIMEOUT
+inline constexpr int kDefaultRepeat = 20;      // WAGAREPEAT
+inline constexpr int kDefaultIntervalMs = 500; // WAGAINTERVAL
 inline constexpr int kDefaultBaud = 9600;
 
 struct ScaleSettings {
@@ -18,6 +19,7 @@ struct ScaleSettings {
     QChar parity = QLatin1Char('N');           // BPARITY (shown only; the port keeps none)
     int delayMs = kDefaultDelayMs;             // WAGAREADTIMEOUT (T)
     int repeat = kDefaultRepeat;               // WAGAREPEAT (N)
+    int intervalMs = kDefaultIntervalMs;       // WAGAINTERVAL: the shortest cycle without port traffic
     bool softStability = false;                // SPRSTBLN
     bool scaleStability = false;               // SPRSTBLNSNHL
     bool s20 = false;                          // SHNLE_S20
@@ -28,6 +30,9 @@ struct ScaleSettings {
     // The delay with the fallback for zero or negative values.
     int delay() const { return delayMs > 0 ? delayMs : kDefaultDelayMs; }
     int repeats() const { return repeat > 0 ? repeat : 1; }
+    // A cycle that reads no port (the weight file, a test file, an unknown protocol) lasts at
+    // least this long; the default for zero or negative values.
+    int interval() const { return intervalMs > 0 ? intervalMs : kDefaultIntervalMs; }
     // The baud rate from baudText; 9600 when it is not one of the known rates.
     int baud() const;
     // Device path: `device` when set, else the mapping of "COM" + port.

@@ -14,6 +14,7 @@ scale::ScaleSettings ScaleSettingsOf(const StationContext& stn) {
     c.stopBits = p.BSTOP;
     c.parity = p.BPARITY.isEmpty() ? QLatin1Char('N') : p.BPARITY.at(0).toUpper();
     c.delayMs = p.WAGAREADTIMEOUT;
+    c.intervalMs = p.WAGAINTERVAL;
     c.repeat = p.WAGAREPEAT;
     c.softStability = p.SPRSTBLN;
     c.scaleStability = p.SPRSTBLNSNHL;

@@ -176,18 +176,64 @@ TEST_F(Device, PortErrorStopsReadingAndIsLoggedWithCodeAndText) {
     const CycleResult c = dev.cycle();
     EXPECT_TRUE(c.reading.portError);
     EXPECT_FALSE(stn.AktywnaWaga);
+    EXPECT_TRUE(c.fault.startsWith(QStringLiteral("Utracono połączenie z wagą (port /dev/ttyTEST, błąd 4: "
+                                                  "Input/output error). Odczyt ciężaru wyłączony")))
+        << c.fault.toStdString();
     EXPECT_FALSE(link.isOpen());
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0], QStringLiteral("Blad portu wagi /dev/ttyTEST  4 : Input/output error"));
     EXPECT_TRUE(dev.cycle().idle); // nothing more is read until reading is switched on again
 }
 
-TEST_F(Device, UnknownProtocolIsLoggedOnce) {
-    use(12);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(dev.cycle().reading.complete);
-    EXPECT_EQ(logs, QStringList{QStringLiteral("Nieznany protokol wagi 12")});
+// A protocol number outside 1-9 reads nothing: reading goes off with a message for the operator,
+// and the cycle still lasts the station's interval.
+TEST_F(Device, UnknownProtocolSwitchesReadingOffWithAMessage) {
+    for (int p : {0, 10, 12}) {
+        stn.AktywnaWaga = true;
+        logs.clear();
+        use(p);
+        const std::int64_t start = clock.us;
+        const CycleResult c = dev.cycle();
+        EXPECT_FALSE(c.idle);
+        EXPECT_FALSE(c.reading.complete);
+        EXPECT_TRUE(c.fault.startsWith(QStringLiteral("Nieznany protokół wagi %1 (dozwolone 1–9)").arg(p)))
+            << c.fault.toStdString();
+        EXPECT_FALSE(stn.AktywnaWaga) << p;
+        EXPECT_GE(clock.us - start, 500'000) << p;
+        EXPECT_TRUE(dev.cycle().idle); // nothing more until reading is switched on again
+        EXPECT_EQ(logs, QStringList{QStringLiteral("Nieznany protokol wagi %1").arg(p)});
+    }
     EXPECT_TRUE(link.writes.isEmpty());
+}
+
+// Cycles that read no port last at least the station's interval; cycles on the port are paced by
+// the scale's answers only.
+TEST_F(Device, CyclesWithoutThePortLastTheInterval) {
+    s.intervalMs = 200;
+    const struct {
+        const char* name;
+        int protocol;
+        const char* file;
+        const char* text;
+    } cases[] = {{"weight file", 1, "waga.dat", "12,5"},
+                 {"WPT test file", 4, "waga.tst", "  15.25 kg"},
+                 {"AxisBA test file", 9, "wagaBA.dat", "     -2.750 kg"}};
+    for (const auto& c : cases) {
+        file(c.file, c.text);
+        use(c.protocol);
+        for (int i = 0; i < 3; ++i) {
+            const std::int64_t start = clock.us;
+            const CycleResult r = dev.cycle();
+            EXPECT_TRUE(r.reading.complete) << c.name;
+            EXPECT_EQ(clock.us - start, 200'000) << c.name;
+        }
+        QFile::remove(dir + QLatin1String(c.file));
+    }
+    EXPECT_EQ(link.opens, 0);
+    use(1);
+    const std::int64_t start = clock.us;
+    EXPECT_TRUE(dev.cycle().reading.complete);
+    EXPECT_LT(clock.us - start, 40'000); // the port's answer, not the interval
 }
 
 TEST_F(Device, TraceLinesOnlyWithTheTraceOn) {

@@ -41,7 +41,7 @@ protected:
                          [this](double w, bool st, const QString& t, quint64 r) {
                              got.push_back({w, st, t, r});
                          });
-        QObject::connect(loop.get(), &ScaleLoop::portError, loop.get(),
+        QObject::connect(loop.get(), &ScaleLoop::readingFailed, loop.get(),
                          [this](const QString& m) { errors << m; });
     }
     void TearDown() override {
@@ -207,6 +207,108 @@ TEST_F(Loop, UnpluggingReportsThePortErrorAndSwitchesReadingOff) {
     EXPECT_TRUE(got.back().text.isEmpty());
     ASSERT_FALSE(logs.isEmpty());
     EXPECT_TRUE(logs[0].startsWith(QStringLiteral("Blad portu wagi "))) << logs[0].toStdString();
+}
+
+// The scale lost in the middle of reading: the operator is told, the display and the button show
+// reading off, the flags agree with them, and one press of the button reads again once the scale
+// is back on its port.
+TEST_F(Loop, LosingTheScaleSwitchesReadingOffSoThatOnePressRestartsIt) {
+    const QString port =
+        QDir::temp().filePath(QStringLiteral("wg-scale-port-%1").arg(QCoreApplication::applicationPid()));
+    QFile::remove(port);
+    ASSERT_TRUE(QFile::link(sim.devicePath(), port));
+    s.device = port;
+    loop->setSettings(s);
+    auto display = std::make_shared<PlainField>();
+    auto button = std::make_shared<PlainField>();
+    stn.Bindings.edWaga = display;
+    stn.Bindings.btnWaga = button;
+    sim.setWeight(1);
+    loop->start();
+    loop->StartReading();
+    ASSERT_TRUE(pump([&] { return display->text() == QStringLiteral("   1.00"); }));
+    sim.dropLine();
+    ASSERT_TRUE(pump([&] { return !errors.isEmpty(); }));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Utracono połączenie z wagą (port ") + port))
+        << errors[0].toStdString();
+    EXPECT_TRUE(display->text().isEmpty());
+    EXPECT_EQ(button->text(), QStringLiteral("Bez odczytu\r ciężaru"));
+    EXPECT_FALSE(stn.AktywnaWaga);
+    EXPECT_TRUE(stn.BezWagi);
+
+    sim::PtySim back(1, 9600); // the scale on its port again
+    ASSERT_TRUE(back.start());
+    back.setWeight(2);
+    QFile::remove(port);
+    ASSERT_TRUE(QFile::link(back.devicePath(), port));
+    EXPECT_TRUE(loop->ToggleReading()); // one press
+    EXPECT_EQ(button->text(), QStringLiteral("Odczyt\rciężaru"));
+    EXPECT_TRUE(pump([&] { return display->text() == QStringLiteral("   2.00"); }));
+    EXPECT_EQ(errors.size(), 1);
+    loop->stop();
+    QFile::remove(port);
+}
+
+// Cycles that read no port (the weight file, the WPT test file) or cannot read at all (an unknown
+// protocol) do not spin: the user-interface thread gets a few events a second, not thousands.
+TEST_F(Loop, CyclesWithoutThePortDoNotFloodTheInterface) {
+    struct Counter : QObject {
+        int events = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MetaCall) ++events;
+            return false;
+        }
+    };
+    const QString dir =
+        QDir::temp().filePath(QStringLiteral("wg_scale_spin_%1").arg(QCoreApplication::applicationPid()));
+    const struct {
+        const char* name;
+        int protocol;
+        const char* file;
+        bool reads;
+    } cases[] = {{"waga.dat", 1, "waga.dat", true},
+                 {"waga.tst", 4, "waga.tst", true},
+                 {"protocol 12", 12, nullptr, false}};
+    for (const auto& c : cases) {
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        if (c.file) {
+            QFile f(dir + QLatin1Char('/') + QLatin1String(c.file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("7.5");
+        }
+        resetState();
+        stn.AktywnaWaga = stn.BezWagi = false;
+        s.protocol = c.protocol;
+        s.intervalMs = 100;
+        loop = std::make_unique<ScaleLoop>(s, stn);
+        loop->setFolder(dir);
+        loop->setLogSink([](const QString&) {});
+        int readings = 0;
+        QStringList failed;
+        QObject::connect(loop.get(), &ScaleLoop::reading, loop.get(),
+                         [&](double w, bool, const QString&, quint64) { readings += w == 7.5; });
+        QObject::connect(loop.get(), &ScaleLoop::readingFailed, loop.get(),
+                         [&](const QString& m) { failed << m; });
+        Counter counter;
+        loop->installEventFilter(&counter);
+        loop->start();
+        loop->StartReading();
+        pump([] { return false; }, 1000);
+        loop->stop();
+        EXPECT_LE(counter.events, 15) << c.name << ": events a second on the user-interface thread";
+        if (c.reads) {
+            EXPECT_GE(readings, 5) << c.name;
+            EXPECT_TRUE(failed.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(failed.size(), 1) << c.name;
+            EXPECT_TRUE(failed[0].startsWith(QStringLiteral("Nieznany protokół wagi 12")))
+                << failed[0].toStdString();
+            EXPECT_TRUE(stn.BezWagi);
+        }
+    }
+    QDir(dir).removeRecursively();
 }
 
 TEST_F(Loop, NoScaleMarkerKeepsReadingOff) {
