@@ -210,10 +210,7 @@ void TurnoverStation::FormShow() {
     // The scale reading goes into the gross field; reading starts when the station has a scale.
     // The toggle runs once: the loaded settings leave it so that reading goes on when the station
     // works with a scale and stays off otherwise.
-    panels_.scaleOn = toggleScale ? toggleScale() : bool(s.AktywnaWaga);
-    panels_.scaleCaption =
-        panels_.scaleOn ? QStringLiteral("Odczyt\rciężaru") : QStringLiteral("Bez odczytu\r ciężaru");
-    btnWaga_->setText(panels_.scaleCaption);
+    showScale(toggleScale ? toggleScale() : bool(s.AktywnaWaga));
 
     if (s.Stnwsk.isEmpty() && messageBox) messageBox(QStringLiteral("Nieustalony kod stanowiska wagowego"));
 
@@ -597,18 +594,28 @@ bool TurnoverStation::formKey(int k, Qt::KeyboardModifiers mods) {
 void TurnoverStation::showReading(const QString& t) {
     if (!panels_.scaleOn || closing_) return;
     brutto_->setText(t);
-    if (StrToNum(t, 0) > 0) NadwazkaExit(stn_);
+    // The net follows the gross, also when the scale shows nothing or went off.
+    if (StrToNum(t, 0) > 0)
+        NadwazkaExit(stn_);
+    else
+        netto_->setText(QString());
     emitChanged();
 }
 
 void TurnoverStation::setScaleOn(bool on) {
-    panels_.scaleOn = on;
-    panels_.scaleCaption = on ? QStringLiteral("Odczyt\rciężaru") : QStringLiteral("Bez odczytu\r ciężaru");
-    btnWaga_->setText(panels_.scaleCaption);
+    showScale(on);
     emitChanged();
 }
 
+void TurnoverStation::showScale(bool on) {
+    panels_.scaleOn = on;
+    panels_.scaleCaption = on ? QStringLiteral("Odczyt\rciężaru") : QStringLiteral("Bez odczytu\r ciężaru");
+    panels_.scaleButtonEnabled = !scaleAvailable || scaleAvailable();
+    btnWaga_->setText(panels_.scaleCaption);
+}
+
 void TurnoverStation::btnWagaClick() {
+    if (!panels_.scaleButtonEnabled) return;
     if (toggleScale) setScaleOn(toggleScale());
 }
 

@@ -58,6 +58,7 @@ struct TurnoverPanels {
     QString stornoCaption = QStringLiteral("Enter\rOtwórz");
     bool scaleOn = false;
     QString scaleCaption;
+    bool scaleButtonEnabled = true; // off with "BezWagi.dat": no reading can be switched on
 };
 
 // What the window needs to open the lookup list for the current field.
@@ -80,6 +81,7 @@ public:
     std::function<void()> showKeyboard;               // on-screen keyboard for the focused field
     std::function<void(const QString&)> messageBox;   // plain message box
     std::function<bool()> toggleScale;                // the "Waga" button; returns reading on
+    std::function<bool()> scaleAvailable;             // false when no reading can be switched on
     std::function<void()> closeWindow;                // Ctrl+Q / "Wyjście"
 
     // ---- lifecycle
@@ -124,8 +126,9 @@ public:
     void UstalTare();
 
     // ---- scale
-    // A reading of the loop, shown in the gross field while reading is on.
+    // A reading of the loop, shown in the gross field while reading is on; the net follows.
     void showReading(const QString& text);
+    // Reading went on or off: the button's caption, and whether it can be pressed at all.
     void setScaleOn(bool on);
 
     // ---- lists
@@ -145,6 +148,7 @@ signals:
     void changed();
 
 private:
+    void showScale(bool on);
     // Field events.
     void lbeEnter(Fz f);
     void lbeExit(Fz f);

@@ -237,6 +237,7 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     ctl_->messageBox = [](const QString& m) { ShowNotice(m, kRed); };
     ctl_->closeWindow = [this] { accept(); };
     ctl_->toggleScale = [this] { return session_.loop ? session_.loop->ToggleReading() : false; };
+    ctl_->scaleAvailable = [this] { return !session_.loop || session_.loop->ScaleAvailable(); };
     connect(ctl_.get(), &TurnoverStation::changed, this, &TurnoverWindow::refresh);
     connectScale();
 }
@@ -273,6 +274,8 @@ void TurnoverWindow::connectScale() {
         connect(loop, &scale::ScaleLoop::reading, this,
                 [this](double, bool, const QString& text, quint64) { ctl_->showReading(text); });
         connect(loop, &scale::ScaleLoop::readingSwitched, this, [this](bool on) { ctl_->setScaleOn(on); });
+        // The scale lost (a port error) or not readable at all: the operator is told on screen.
+        connect(loop, &scale::ScaleLoop::readingFailed, this, [](const QString& m) { ShowNotice(m, kRed); });
     }
 }
 
@@ -359,6 +362,7 @@ void TurnoverWindow::refresh() {
     btnWykaz_->setText(p.wykazCaption);
     btnStorno_->setText(QString(p.stornoCaption).replace(u'\r', u'\n'));
     btnWaga_->setText(QString(p.scaleCaption).replace(u'\r', u'\n'));
+    btnWaga_->setEnabled(p.scaleButtonEnabled);
     const QString green = QStringLiteral("QTableWidget { background: #c0dcc0; }");
     dokGrid_->setStyleSheet(ctl_->focusedGrid() == 0 ? green : QString());
     wazGrid_->setStyleSheet(ctl_->focusedGrid() == 1 ? green : QString());

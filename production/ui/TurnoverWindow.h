@@ -32,6 +32,7 @@ public:
     QTableWidget* documentsGrid() const { return dokGrid_; }
     QTableWidget* weighingsGrid() const { return wazGrid_; }
     QPushButton* saveButton() const { return btnSave_; }
+    QPushButton* scaleButton() const { return btnWaga_; }
 
     void done(int r) override;
 
