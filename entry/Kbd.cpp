@@ -1,5 +1,7 @@
 #include "entry/Kbd.h"
 
+#include <algorithm>
+
 namespace wg {
 
 const QList<QStringList>& Keyboard::letterRows() {
@@ -75,6 +77,23 @@ bool Keyboard::escape() {
     target_->setText(startText);
     back();
     return closing;
+}
+
+QPoint KeyboardPlace(const QRect& screen, const QRect& target, const QSize& keyboard, int gap) {
+    const int x = std::clamp(target.left(), screen.left(),
+                             std::max(screen.left(), screen.right() + 1 - keyboard.width()));
+    const int below = target.bottom() + 1 + gap;
+    const int above = target.top() - gap - keyboard.height();
+    int y;
+    if (below + keyboard.height() <= screen.bottom() + 1)
+        y = below;
+    else if (above >= screen.top())
+        y = above;
+    else if (screen.bottom() - target.bottom() >= target.top() - screen.top())
+        y = screen.bottom() + 1 - keyboard.height();
+    else
+        y = screen.top();
+    return {x, std::max(screen.top(), y)};
 }
 
 } // namespace wg

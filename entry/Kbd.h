@@ -3,6 +3,9 @@
 // hardware keyboard. The window (ui/KbdWindow.h) shows the keys and forwards presses here.
 #include "core/Bindings.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,6 +36,10 @@ public:
 
     // Text that Escape puts back (empty: no user sets it).
     QString startText;
+    // The caption of the target field ("Asortyment"), shown on the echo line above the keys.
+    QString targetCaption;
+    // What the echo line shows: the target's text as typed so far (empty without a target).
+    QString echo() const { return target_ ? target_->text() : QString(); }
     // True: the keyboard closes after Enter or Escape.
     bool closing = true;
     // Optional: after each change, after Enter, and to give the focus back to the target (the
@@ -60,5 +67,10 @@ private:
     bool polish_ = false;
     bool enterPressed_ = false;
 };
+
+// Where the keyboard's top left corner goes on the screen so that it never covers the field it types
+// into: below the field when it fits there, else above it, else on the side with more room (its
+// echo line then still shows what is typed). Kept inside the screen.
+QPoint KeyboardPlace(const QRect& screen, const QRect& target, const QSize& keyboard, int gap = 8);
 
 } // namespace wg

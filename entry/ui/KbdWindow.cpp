@@ -3,10 +3,14 @@
 #include "entry/ui/WidgetField.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace wg {
@@ -18,7 +22,22 @@ KbdWindow::KbdWindow(QWidget* parent) : QDialog(parent) {
     f.setBold(true);
     setFont(f);
 
-    auto* outer = new QHBoxLayout(this);
+    // The echo line: what is typed, under the caption of the field it goes into.
+    echoCaption_ = new QLabel(this);
+    echo_ = new QLineEdit(this);
+    echo_->setReadOnly(true);
+    echo_->setFocusPolicy(Qt::NoFocus);
+    echo_->setMinimumHeight(48);
+    QFont ef = echo_->font();
+    ef.setPointSize(20);
+    echo_->setFont(ef);
+    auto* echoRow = new QHBoxLayout;
+    echoRow->addWidget(echoCaption_);
+    echoRow->addWidget(echo_, 1);
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(echoRow);
+    auto* outer = new QHBoxLayout;
+    whole->addLayout(outer);
     auto* letters = new QVBoxLayout;
     for (const QStringList& row : Keyboard::letterRows()) {
         auto* line = new QHBoxLayout;
@@ -61,7 +80,12 @@ KbdWindow::KbdWindow(QWidget* parent) : QDialog(parent) {
     connect(del, &QPushButton::clicked, this, [this] { kbd_.del(); });
     connect(bksp, &QPushButton::clicked, this, [this] { kbd_.backspace(); });
     connect(enter, &QPushButton::clicked, this, [this] { finish(kbd_.enter()); });
-    connect(esc, &QPushButton::clicked, this, [this] { finish(kbd_.escape()); });
+    connect(esc, &QPushButton::clicked, this, [this] {
+        const bool close = kbd_.escape();
+        refreshEcho();
+        finish(close);
+    });
+    kbd_.onChange = [this] { refreshEcho(); };
 
     kbd_.onReturn = [this] {
         if (edit_ && edit_->isVisible()) edit_->setFocus();
@@ -85,18 +109,46 @@ void KbdWindow::refreshCaptions() {
     shift->setStyleSheet(kbd_.polish() ? QStringLiteral("color: red") : QString());
 }
 
-void KbdWindow::setTargetEdit(QLineEdit* edit) {
+void KbdWindow::setTargetEdit(QLineEdit* edit, const QString& caption) {
     edit_ = edit;
     kbd_.setTarget(edit ? std::make_shared<LineEditField>(edit) : FieldRef());
+    kbd_.targetCaption = caption;
+    echoCaption_->setText(caption.isEmpty() ? QStringLiteral("Tekst") : caption);
+}
+
+QString KbdWindow::echoCaption() const {
+    return echoCaption_->text();
+}
+
+QString KbdWindow::echoText() const {
+    return echo_->text();
+}
+
+void KbdWindow::refreshEcho() {
+    echo_->setText(kbd_.echo());
+}
+
+void KbdWindow::place() {
+    if (!edit_ || !edit_->isVisible()) return;
+    adjustSize();
+    const QScreen* screen = edit_->screen() ? edit_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect target(edit_->mapToGlobal(QPoint(0, 0)), edit_->size());
+    // The frame around the window counts too (a title bar's height before the first showing).
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty()) frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    move(KeyboardPlace(screen->availableGeometry(), target, size() + frame));
 }
 
 int KbdWindow::run() {
+    place();
     return exec();
 }
 
 void KbdWindow::showEvent(QShowEvent* e) {
     kbd_.show();
     refreshCaptions();
+    refreshEcho();
     QDialog::showEvent(e);
 }
 

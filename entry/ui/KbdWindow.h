@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 
+class QLabel;
 class QPushButton;
 #include <QLineEdit>
 
@@ -17,11 +18,16 @@ public:
     explicit KbdWindow(QWidget* parent = nullptr);
 
     Keyboard& keyboard() { return kbd_; }
-    // Target a line edit; the focus returns to it after Enter or Escape when it is visible.
-    void setTargetEdit(QLineEdit* edit);
+    // Target a line edit with its caption; the focus returns to it after Enter or Escape when it
+    // is visible. The echo line shows the caption and what is typed; the keyboard is placed so
+    // that it never covers the target.
+    void setTargetEdit(QLineEdit* edit, const QString& caption = {});
     QLineEdit* targetEdit() const { return edit_; }
     // The button of a key caption (plain caption for letters), for tests.
     QPushButton* key(const QString& caption) const { return keys_.value(caption); }
+    // The echo line: the field's caption and the text typed so far.
+    QString echoCaption() const;
+    QString echoText() const;
 
     // Shows the keyboard modally (clears the target first).
     int run();
@@ -33,11 +39,15 @@ protected:
 private:
     QPushButton* addKey(const QString& caption, int minWidth = 64);
     void refreshCaptions();
+    void refreshEcho();
+    void place();
     void finish(bool close);
 
     Keyboard kbd_;
     QPointer<QLineEdit> edit_;
     QHash<QString, QPushButton*> keys_;
+    QLabel* echoCaption_ = nullptr;
+    QLineEdit* echo_ = nullptr;
 };
 
 } // namespace wg

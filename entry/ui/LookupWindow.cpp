@@ -2,6 +2,7 @@
 
 #include "core/State.h"
 #include "entry/ui/KbdWindow.h"
+#include "entry/ui/TouchList.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -45,11 +46,8 @@ LookupWindow::LookupWindow(Tdm& db, StationContext& stn, QWidget* parent) : QDia
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->setVisible(false);
-    grid_->verticalHeader()->setDefaultSectionSize(40);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    QFont hf = grid_->horizontalHeader()->font();
-    hf.setBold(true);
-    grid_->horizontalHeader()->setFont(hf);
+    MakeTouchList(grid_, 40);
 
     pick_ = new QPushButton(QStringLiteral("Wybierz\nEnter"), this);
     close_ = new QPushButton(QStringLiteral("Zamknij\nEscape"), this);
@@ -180,15 +178,14 @@ void LookupWindow::openKeyboard() {
     if (!kbd_) {
         kbd_ = new KbdWindow(this);
         kbd_->keyboard().closing = true;
-        kbd_->setTargetEdit(search_);
+        kbd_->setTargetEdit(search_, QStringLiteral("Szukaj"));
     }
     kbd_->run();
 }
 
 bool LookupWindow::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::FocusIn && o == grid_)
-        grid_->setStyleSheet(QStringLiteral("QTableWidget { background: %1; }").arg(kFocusColour.name()));
-    if (e->type() == QEvent::FocusOut && o == grid_) grid_->setStyleSheet(QString());
+    if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && o == grid_)
+        MarkFocusedList(grid_, e->type() == QEvent::FocusIn, kFocusColour);
     if (e->type() == QEvent::FocusIn && o == search_)
         QMetaObject::invokeMethod(
             search_,

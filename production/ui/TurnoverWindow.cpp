@@ -4,6 +4,7 @@
 #include "core/StationContext.h"
 #include "entry/ui/KbdWindow.h"
 #include "entry/ui/LookupWindow.h"
+#include "entry/ui/TouchList.h"
 #include "ops/Weighing.h"
 #include "scale/ScaleLoop.h"
 
@@ -43,8 +44,8 @@ QTableWidget* grid(const QStringList& titles, QWidget* parent) {
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(34);
     g->horizontalHeader()->setStretchLastSection(true);
+    MakeTouchList(g, 34);
     return g;
 }
 } // namespace
@@ -94,11 +95,13 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     hk->setContentsMargins(0, 0, 0, 0);
     lbSkad_ = new QLabel(pnlK_);
     lbDokad_ = new QLabel(pnlK_);
+    // Source and destination side by side: the rows saved go to the lists below.
     hk->addWidget(labelled(QStringLiteral("Skąd"), addEdit(Fz::Skad, 70), QStringLiteral("F9")), 0, 0);
     hk->addWidget(lbSkad_, 0, 1);
-    hk->addWidget(labelled(QStringLiteral("Dokąd"), addEdit(Fz::Dokad, 70)), 1, 0);
-    hk->addWidget(lbDokad_, 1, 1);
+    hk->addWidget(labelled(QStringLiteral("Dokąd"), addEdit(Fz::Dokad, 70)), 0, 2);
+    hk->addWidget(lbDokad_, 0, 3);
     hk->setColumnStretch(1, 1);
+    hk->setColumnStretch(3, 1);
     nrDok_ = new QLabel(this);
     nrDok_->setMinimumWidth(200);
     nrDok_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15pt;"));
@@ -123,8 +126,8 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     docBox->addLayout(docButtons);
     header->addLayout(docBox, 2);
 
-    // Containers and tare.
-    auto* pojem = new QHBoxLayout;
+    // Containers and tare, in a column beside the weighing.
+    auto* pojem = new QVBoxLayout;
     pojem->addWidget(
         labelled(QStringLiteral("Ilość ważonych pojem."), addEdit(Fz::IlePojem), QStringLiteral("F10")));
     pojem->addWidget(
@@ -198,8 +201,10 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     v->addLayout(top);
     v->addLayout(header);
     v->addWidget(pnlKod_);
-    v->addLayout(pojem);
-    v->addWidget(pnlAsort_);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(pnlAsort_, 3);
+    middle->addLayout(pojem, 1);
+    v->addLayout(middle);
     v->addLayout(buttons);
     v->addLayout(lists, 1);
 
@@ -266,6 +271,7 @@ QWidget* TurnoverWindow::labelled(const QString& caption, QWidget* w, const QStr
     l->addLayout(row);
     w->setParent(box);
     l->addWidget(w);
+    captions_.insert(w, caption);
     return box;
 }
 
@@ -363,9 +369,9 @@ void TurnoverWindow::refresh() {
     btnStorno_->setText(QString(p.stornoCaption).replace(u'\r', u'\n'));
     btnWaga_->setText(QString(p.scaleCaption).replace(u'\r', u'\n'));
     btnWaga_->setEnabled(p.scaleButtonEnabled);
-    const QString green = QStringLiteral("QTableWidget { background: #c0dcc0; }");
-    dokGrid_->setStyleSheet(ctl_->focusedGrid() == 0 ? green : QString());
-    wazGrid_->setStyleSheet(ctl_->focusedGrid() == 1 ? green : QString());
+    const QColor green(0xC0, 0xDC, 0xC0);
+    MarkFocusedList(dokGrid_, ctl_->focusedGrid() == 0, green);
+    MarkFocusedList(wazGrid_, ctl_->focusedGrid() == 1, green);
 
     fillGrids();
     if (QWidget* w = widgets_.value(int(ctl_->focus()));
@@ -428,8 +434,8 @@ void TurnoverWindow::openKeyboard() {
     auto* edit = qobject_cast<QLineEdit*>(widgets_.value(int(ctl_->focus())));
     if (!edit) return;
     if (!kbd_) kbd_ = new KbdWindow(this);
-    kbd_->setTargetEdit(edit);
-    kbd_->move(mapToGlobal(QPoint(0, pnlK_->geometry().top() + 2)));
+    // Placed where it does not cover the field; its echo line names the field and shows the text.
+    kbd_->setTargetEdit(edit, captions_.value(edit));
     kbd_->run();
 }
 

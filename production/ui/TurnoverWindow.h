@@ -54,6 +54,7 @@ private:
     StationSession session_;
     std::unique_ptr<TurnoverStation> ctl_;
     QHash<int, QWidget*> widgets_;
+    QHash<QWidget*, QString> captions_; // the caption above each field (the keyboard's echo line)
     QDateEdit* dt_ = nullptr;
     QDateEdit* dtObTe_ = nullptr;
     QLabel *lbSkad_ = nullptr, *lbDokad_ = nullptr, *lbKod_ = nullptr, *lbAsort_ = nullptr, *nrDok_ = nullptr,

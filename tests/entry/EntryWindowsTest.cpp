@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +68,37 @@ TEST(KbdWindowTest, EscapeKeyOnTheScreenEmptiesTheTargetAndTheHardwareEscapeClos
     });
     EXPECT_EQ(k.run(), QDialog::Rejected);
     EXPECT_EQ(edit.text(), "B");
+}
+
+// The echo line names the field and shows what is typed; the keyboard never covers its target,
+// wherever the field stands on the screen.
+TEST(KbdWindowTest, EchoLineAndPlaceKeepTheTargetInSight) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget host;
+    host.setGeometry(screen);
+    auto* edit = new QLineEdit(&host);
+    host.show();
+    KbdWindow k(&host);
+    for (const double at : {0.05, 0.5, 0.9}) {
+        edit->setGeometry(20, int(screen.height() * at), 160, 40);
+        k.setTargetEdit(edit, "Asortyment");
+        bool checked = false;
+        whenShown([&] {
+            const QRect target(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+            EXPECT_FALSE(k.frameGeometry().intersects(target)) << at;
+            EXPECT_EQ(k.echoCaption(), "Asortyment");
+            QTest::mouseClick(k.key("W"), Qt::LeftButton);
+            QTest::mouseClick(k.key("2"), Qt::LeftButton);
+            EXPECT_EQ(k.echoText(), "W2");
+            QTest::mouseClick(k.key("Backspace"), Qt::LeftButton);
+            EXPECT_EQ(k.echoText(), "W");
+            checked = true;
+            QTest::mouseClick(k.key("Enter"), Qt::LeftButton);
+        });
+        k.run();
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(edit->text(), "W");
+    }
 }
 
 class LookupWindowTest : public test::TradeDbTest {

@@ -92,5 +92,35 @@ TEST(Kbd, WithoutATargetTheKeysDoNothing) {
     EXPECT_FALSE(k.enterPressed());
 }
 
+// The keyboard's place never covers its target: below it, else above it; inside the screen.
+TEST(Kbd, PlaceLeavesTheTargetInSight) {
+    const QRect screen(0, 0, 1024, 768);
+    const QSize kbd(900, 330);
+    struct Case {
+        QRect target;
+        QPoint expected;
+    } cases[] = {
+        {QRect(10, 100, 140, 40), QPoint(10, 148)},   // below
+        {QRect(10, 600, 140, 40), QPoint(10, 262)},   // above
+        {QRect(500, 100, 140, 40), QPoint(124, 148)}, // kept inside on the right
+        {QRect(-20, 300, 140, 200), QPoint(0, 0)},    // neither fits: the side with more room
+    };
+    for (const Case& c : cases) {
+        const QPoint p = KeyboardPlace(screen, c.target, kbd);
+        EXPECT_EQ(p, c.expected) << c.target.y();
+        EXPECT_TRUE(screen.contains(QRect(p, kbd))) << c.target.y();
+    }
+    for (const Case& c : {cases[0], cases[1], cases[2]})
+        EXPECT_FALSE(QRect(KeyboardPlace(screen, c.target, kbd), kbd).intersects(c.target)) << c.target.y();
+    // The echo line shows the target's text as typed.
+    Keyboard k;
+    EXPECT_EQ(k.echo(), QString());
+    auto target = std::make_shared<PlainField>(QString());
+    k.setTarget(target);
+    k.press(QStringLiteral("W"));
+    k.press(QStringLiteral("1"));
+    EXPECT_EQ(k.echo(), QStringLiteral("W1"));
+}
+
 } // namespace
 } // namespace wg

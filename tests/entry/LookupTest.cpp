@@ -49,7 +49,7 @@ protected:
         exec("insert into kartod (kod,nazwa,nip,miejsce,ulica) values (12,'ABC "
              "HURT','5551234567','Nysa','Krotka')");
         exec("insert into kartod (kod,nazwa,nip,miejsce,ulica) values "
-             "(123,'KOWALSKI','9990001112','Brzeg','Dluga')");
+             "(123,'PROBNY','9990001112','Brzeg','Dluga')");
         exec("insert into kartas" + year +
              " (asort,nazwa,jm,grupa,mag) values ('SZYNKA','SZYNKA WIEPRZOWA','KG','01','M01')");
         exec("insert into kartas" + year +
@@ -111,7 +111,7 @@ TEST_F(LookupDbTest, CustomersByNumberByTaxNumberWithDashesAndByName) {
     l.target = target;
     l.show();
     EXPECT_EQ(l.caption(), "Wykaz kontrahentów");
-    EXPECT_EQ(column(l, "NAZWA"), QStringList({"ABC HURT", "KOWALSKI", "ZAKLAD MIESNY"}));
+    EXPECT_EQ(column(l, "NAZWA"), QStringList({"ABC HURT", "PROBNY", "ZAKLAD MIESNY"}));
     l.setSearch("12");
     EXPECT_EQ(column(l, "KOD"), QStringList({"12", "123", "7"})); // kod or nip
     l.setSearch("123-");

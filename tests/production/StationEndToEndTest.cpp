@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -180,6 +181,18 @@ TEST_F(StationScreens, TheWindowRendersAtTouchScreenSizes) {
             EXPECT_TRUE(QRect(QPoint(0, 0), size)
                             .contains(QRect(w.widget(f)->mapTo(&w, QPoint(0, 0)), w.widget(f)->size())))
                 << int(f) << " at " << size.width();
+        // The weighings list: one row height and a bold header whatever has the focus, and more
+        // than three rows in sight.
+        QTableWidget* g = w.weighingsGrid();
+        for (const Fz f : {Fz::WeighGrid, Fz::Asort}) {
+            s.setFocus(f);
+            QApplication::processEvents();
+            EXPECT_TRUE(g->styleSheet().isEmpty());
+            EXPECT_EQ(g->rowHeight(0), 34) << int(f);
+            EXPECT_TRUE(g->horizontalHeader()->font().bold()) << int(f);
+            EXPECT_EQ(g->horizontalHeader()->font().pointSize(), g->font().pointSize()) << int(f);
+        }
+        EXPECT_GT(g->viewport()->height() / g->rowHeight(0), 3) << "rows in sight at " << size.width();
         const QString name = QString("station-%1x%2.png").arg(size.width()).arg(size.height());
         EXPECT_TRUE(img.save(dir + name));
         if (!out.isEmpty()) {

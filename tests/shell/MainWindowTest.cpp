@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, OperatorSeesOnlyTheChoiceAndBatchesWithTheTerminalFlag) {
     const QString op = QStringLiteral("WGMAINOP");
     createUser(op, QStringLiteral("Op#Haslo1"));
     exec(QStringLiteral(
-        "insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values (71,'WGMAINOP','Jan','Nowak',0,0)"));
+        "insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values (71,'WGMAINOP','Jan','Próbny',0,0)"));
     writeIni("Stnwsk=SW02\r\nTypStnwsk=12\r\n");
     ASSERT_TRUE(connectAs(op, QStringLiteral("Op#Haslo1"))) << dbMessages.join('\n').toStdString();
     {

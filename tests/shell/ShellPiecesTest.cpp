@@ -61,11 +61,11 @@ protected:
         ShellDbTest::SetUp();
         if (HasFatalFailure()) return;
         exec(QStringLiteral(
-            "insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values (1,'ZOSIA','Zofia','Lis',0,1)"));
-        exec(QStringLiteral(
-            "insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values (2,'ADAM','Adam','Kos',0,null)"));
+            "insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values (1,'ZOSIA','Zofia','Wzorek',0,1)"));
         exec(QStringLiteral("insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values "
-                            "(3,'BOLEK','Bolesław','Wróbel',0,0)"));
+                            "(2,'ADAM','Adam','Próbka',0,null)"));
+        exec(QStringLiteral("insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values "
+                            "(3,'BOLEK','Bolesław','Makieta',0,0)"));
         exec(QStringLiteral(
             "insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values (4,'GRUPA','','',1,1)"));
     }

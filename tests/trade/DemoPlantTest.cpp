@@ -82,6 +82,25 @@ TEST_F(DemoPlant, SameOptionsGiveTheSameDataTwice) {
     EXPECT_TRUE(again.error.contains(QStringLiteral("KARTOD"))) << again.error.toStdString();
 }
 
+// Customers and people of the demo are invented: no name of a real shop chain appears.
+TEST_F(DemoPlant, NamesAreInvented) {
+    const trade::DemoSummary s = generate();
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    QStringList names;
+    for (const QString& sql : {QStringLiteral("select nazwa || ' ' || coalesce(nazwa_skr, '') from kartod"),
+                               QStringLiteral("select imie || ' ' || nazwisko from myusers")}) {
+        const DataSet ds = q.Open(sql);
+        for (const auto& row : ds.rows().data)
+            names << row[0].toString();
+    }
+    ASSERT_GT(names.size(), 20);
+    const QString all = names.join(QLatin1Char('\n'));
+    for (const char* chain : {"Stokrotka", "Groszek", "Centrum", "Euro", "Biedronka", "Żabka", "Lewiatan",
+                              "Dino", "Carrefour", "Auchan", "Lidl", "Kaufland", "Netto", "Spar", "Społem",
+                              "Kowalski", "Nowak"})
+        EXPECT_FALSE(all.contains(QString::fromUtf8(chain), Qt::CaseInsensitive)) << chain;
+}
+
 TEST_F(DemoPlant, DataIsConsistent) {
     const trade::DemoSummary s = generate();
     ASSERT_TRUE(s.ok) << s.error.toStdString();

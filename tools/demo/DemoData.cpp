@@ -73,13 +73,15 @@ const Place kPlaces[] = {
 };
 const char* kKinds[] = {"Sklep Mięsny", "Delikatesy", "Market",          "Hurtownia Spożywcza",
                         "Restauracja",  "Stołówka",   "Sklep Spożywczy", "Bar"};
-const char* kNames[] = {"Pod Lipą", "Smak",  "Na Rogu", "Familia", "Bartek",  "Stokrotka", "Jantar",
-                        "Wisła",    "Mazur", "Kasia",   "Euro",    "Groszek", "Pod Dębem", "Centrum"};
+// Invented names only: none of them is, or joins a kind above into, a real shop or chain.
+const char* kNames[] = {"Pod Lipą",      "Przy Młynie",   "Na Rogu",    "Pod Gruszą",     "U Bartka",
+                        "Pod Kasztanem", "Za Miedzą",     "Nad Stawem", "Pod Wiatrakiem", "U Kasi",
+                        "Przy Kuźni",    "Pod Jarzębiną", "Pod Dębem",  "Przy Bramie"};
 const char* kStreets[] = {"ul. Polna",    "ul. Długa",    "ul. Rynek",
                           "ul. Kolejowa", "ul. Ogrodowa", "ul. Lipowa"};
-const char* kExportNames[] = {"Fleischerei Wagner GmbH", "Metzgerei Schulz",
-                              "Řeznictví Novák s.r.o.",  "Maso Dvořák",
-                              "Mäsiarstvo Kováč",        "UAB Mesos namai"};
+const char* kExportNames[] = {"Fleischerei Musterhof GmbH", "Metzgerei Am Probeweg",
+                              "Řeznictví U Vzoru s.r.o.",   "Maso Ukázka",
+                              "Mäsiarstvo Pri Vzore",       "UAB Pavyzdys"};
 
 QString ean13(const QString& twelve) {
     int sum = 0;
@@ -491,10 +493,11 @@ void Plant::extras() {
     if (wr) ucols.push_back(Col::p("WR", "INTEGER"));
     Bulk& u = w_.table(QStringLiteral("MYUSERS"), ucols);
     const std::vector<std::tuple<QString, QString, QString, int, int>> users = {
-        {QStringLiteral("JKOWALSKI"), QStringLiteral("Jan"), QStringLiteral("Kowalski"), 0, 1},
-        {QStringLiteral("ANOWAK"), QStringLiteral("Anna"), QStringLiteral("Nowak"), 0, 1},
-        {QStringLiteral("PWISNIEWSKI"), QStringLiteral("Piotr"), QStringLiteral("Wiśniewski"), 0, 0},
-        {QStringLiteral("KZIELINSKA"), QStringLiteral("Katarzyna"), QStringLiteral("Zielińska"), 0, 0},
+        // Invented people.
+        {QStringLiteral("JPROBNY"), QStringLiteral("Jan"), QStringLiteral("Próbny"), 0, 1},
+        {QStringLiteral("AWZORCOWA"), QStringLiteral("Anna"), QStringLiteral("Wzorcowa"), 0, 1},
+        {QStringLiteral("PPRZYKLADNY"), QStringLiteral("Piotr"), QStringLiteral("Przykładny"), 0, 0},
+        {QStringLiteral("KMAKIETOWA"), QStringLiteral("Katarzyna"), QStringLiteral("Makietowa"), 0, 0},
         {QStringLiteral("BIURO"), QStringLiteral("Biuro"), QStringLiteral("Handlowe"), 1, 0}};
     int id = 0;
     for (const auto& [login, first, last, typ, flag] : users) {
