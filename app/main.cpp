@@ -41,6 +41,16 @@ void print(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
 }
 
+// Messages of Qt's platforms that say nothing to an operator or an administrator: a platform
+// without window size hints, a run without a session's runtime folder.
+QtMessageHandler qtHandler = nullptr;
+void quietHarmless(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support propagateSizeHints")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qtHandler) qtHandler(type, context, message);
+}
+
 void printError(const QString& m) {
     std::fprintf(stderr, "%s\n", m.toUtf8().constData());
 }
@@ -92,6 +102,7 @@ int checkRun(MainWindow& mw, const QString& shots) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qtHandler = qInstallMessageHandler(quietHarmless);
     GuardedApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool check = args.contains(QStringLiteral("--check")) || qEnvironmentVariableIsSet("WG_CHECK");

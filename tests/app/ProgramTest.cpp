@@ -118,6 +118,9 @@ TEST_F(ProgramTest, ReadOnlyProgramFolderNeverStopsTheCheckRun) {
     EXPECT_TRUE(err.contains(dir + QStringLiteral("Hist/")))
         << "the log failure is said: " << err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("Hist"))); // nothing was written after all
+    // Only what matters: no harmless messages of Qt's platforms.
+    EXPECT_FALSE(err.contains(QStringLiteral("propagateSizeHints"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << err.toStdString();
 }
 
 // After the login (the database client has been called and has signal handlers of its own),

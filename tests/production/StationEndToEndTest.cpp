@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "core/State.h"
 #include "db/Query.h"
+#include "ops/Refresh.h"
 #include "production/ui/TurnoverWindow.h"
 #include "scale/Settings.h"
 #include "shell/StationScale.h"
@@ -142,7 +143,34 @@ namespace {
 // The station window at the touch-screen sizes, with a document of two weighings and a reversal.
 // The images go to a temporary folder, and also to WG_SHOT_DIR when it is set
 // (scripts/screenshots-station).
-class StationScreens : public test::TurnoverTest {};
+// The pictures of the README, on the demo plant with its own codes: the cold store "01" to the
+// cutting room "R10", pork shoulder W102 and loin W103.
+class StationScreens : public test::TradeDbTest {
+protected:
+    trade::State tradeState() const override { return trade::State::Refreshed; }
+    void SetUp() override {
+        TradeDbTest::SetUp();
+        if (HasFatalFailure()) return;
+        loadDemo();
+        Refresh r(q);
+        ASSERT_TRUE(r.UpdtBaza()) << r.problems().join('\n').toStdString();
+        notices = std::make_shared<test::CapturedNotices>();
+        setNoticePresenter(notices);
+        State& s = st();
+        s.DbUser = "SYSDBA";
+        s.Stnwsk = "SW01";
+        s.TypStnwsk = 1;
+        s.par.MagBuf = "BUF";
+        s.par.NRND = 2;
+        s.par.NBROUND = 1;
+    }
+    void TearDown() override {
+        resetNotices();
+        TradeDbTest::TearDown();
+    }
+    QString lastNotice() const { return notices->shown.isEmpty() ? QString() : notices->shown.last(); }
+    std::shared_ptr<test::CapturedNotices> notices;
+};
 
 TEST_F(StationScreens, TheWindowRendersAtTouchScreenSizes) {
     st().ProgramName = "wagorinal";
@@ -151,23 +179,24 @@ TEST_F(StationScreens, TheWindowRendersAtTouchScreenSizes) {
     w.show();
     TurnoverStation& s = w.station();
     ASSERT_EQ(s.focus(), Fz::Skad);
-    keys(&w, "M01");
-    keys(&w, "P01");
+    keys(&w, "01");
+    keys(&w, "R10");
     keys(&w, QString());
-    keys(&w, "WOL01");
+    keys(&w, "W102");
     keys(&w, "12.5");
-    keys(&w, "SWI02");
+    keys(&w, "W103");
     keys(&w, "7.25");
-    ASSERT_EQ(rows("wazenia"), 2) << lastNotice().toStdString();
+    const QString number = s.nrDok();
+    ASSERT_EQ(count("wazenia", "numfak='" + number + "'"), 2) << lastNotice().toStdString();
     QTest::keyClick(w.widget(s.focus()), Qt::Key_F12);
     ASSERT_EQ(s.focus(), Fz::WeighGrid);
     s.selectWeighing(1);
     QTest::keyClick(w.weighingsGrid(), Qt::Key_Delete);
-    ASSERT_EQ(rows("wazenia", "ilosc<0"), 1);
+    ASSERT_EQ(count("wazenia", "numfak='" + number + "' and ilosc<0"), 1);
     EXPECT_EQ(w.weighingsGrid()->rowCount(), 3);
     EXPECT_EQ(w.weighingsGrid()->item(0, 1)->foreground().color(), QColor(Qt::red));
     s.setFocus(Fz::Asort);
-    s.setText(Fz::Asort, "WOL01");
+    s.setText(Fz::Asort, "W102");
     s.setText(Fz::Brutto, "  23.40");
 
     const QString out = qEnvironmentVariable("WG_SHOT_DIR");
