@@ -500,6 +500,12 @@ struct Statement::Impl {
                 continue;
             }
             const auto put = [&](int type, const void* data, size_t len) {
+                // The length travels in 16 bits: a longer text would be sent with a wrapped one.
+                if (len > size_t(kMaxText))
+                    throw Error::input(QStringLiteral("Parametr %1 ma %2 bajtów, najwyżej %3")
+                                           .arg(i + 1)
+                                           .arg(len)
+                                           .arg(kMaxText));
                 v.sqltype = static_cast<short>(type | 1);
                 v.sqllen = static_cast<short>(len);
                 v.sqldata = in.alloc(len);

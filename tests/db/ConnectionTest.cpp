@@ -148,6 +148,16 @@ TEST_F(Connection, ConversionErrorOfAStatementNeverQuotesItsPassword) {
     EXPECT_TRUE(q.LastError.contains(QStringLiteral("Kod \u65e5 wagi"))) << q.LastError.toStdString();
 }
 
+// A text parameter longer than its 16-bit length field is refused, not sent with a wrapped length.
+TEST_F(Connection, OverlongTextParameterIsRefused) {
+    exec(QStringLiteral("create table WG_TP (V varchar(400))"));
+    EXPECT_FALSE(q.RunSQL(QStringLiteral("insert into WG_TP values (?)"), {QString(40000, u'x')}));
+    EXPECT_TRUE(q.LastError.startsWith(QStringLiteral("Parametr 1 ma 40000 bajtów")))
+        << q.LastError.toStdString();
+    EXPECT_TRUE(q.RunSQL(QStringLiteral("insert into WG_TP values (?)"), {QString(300, u'x')}))
+        << q.LastError.toStdString();
+}
+
 TEST(ServerPart, IsWhatStandsBeforeTheFirstColon) {
     EXPECT_EQ(Tdm::serverPart(QStringLiteral("srv:D:\\Dane\\BAzaTarsk")), QStringLiteral("srv"));
     EXPECT_EQ(Tdm::serverPart(QStringLiteral("C:\\Dane\\x.fdb")), QStringLiteral("C"));

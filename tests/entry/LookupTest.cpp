@@ -116,7 +116,7 @@ TEST_F(LookupDbTest, CustomersByNumberByTaxNumberWithDashesAndByName) {
     EXPECT_EQ(column(l, "KOD"), QStringList({"12", "123", "7"})); // kod or nip
     l.setSearch("123-");
     EXPECT_EQ(column(l, "KOD"), QStringList({"7"})); // only the nip column
-    l.setSearch("KOW");
+    l.setSearch("PRO");
     EXPECT_EQ(column(l, "KOD"), QStringList({"123"}));
     l.pick();
     EXPECT_EQ(target->text(), "123");
