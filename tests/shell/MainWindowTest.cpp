@@ -65,10 +65,12 @@ TEST_F(MainWindowTest, AdministratorSeesStationListAdminButtonsAndFunctions) {
 }
 
 TEST_F(MainWindowTest, OperatorSeesOnlyTheChoiceAndBatchesWithTheTerminalFlag) {
-    const QString op = QStringLiteral("WGMAINOP");
+    // A name of this run's own: the server's users are shared with every other test run.
+    const QString op = QStringLiteral("WGMAINOP%1").arg(QCoreApplication::applicationPid());
     createUser(op, QStringLiteral("Op#Haslo1"));
     exec(QStringLiteral(
-        "insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values (71,'WGMAINOP','Jan','Próbny',0,0)"));
+             "insert into myusers (iduz,loguz,imie,nazwisko,typ,wr) values (71,'%1','Jan','Próbny',0,0)")
+             .arg(op));
     writeIni("Stnwsk=SW02\r\nTypStnwsk=12\r\n");
     ASSERT_TRUE(connectAs(op, QStringLiteral("Op#Haslo1"))) << dbMessages.join('\n').toStdString();
     {
