@@ -152,17 +152,16 @@ protected:
         TradeDbTest::SetUp();
         if (HasFatalFailure()) return;
         loadDemo();
-        Refresh r(q);
+        Refresh r(q, &stn);
         ASSERT_TRUE(r.UpdtBaza()) << r.problems().join('\n').toStdString();
         notices = std::make_shared<test::CapturedNotices>();
         setNoticePresenter(notices);
-        State& s = st();
-        s.DbUser = "SYSDBA";
-        s.Stnwsk = "SW01";
-        s.TypStnwsk = 1;
-        s.par.MagBuf = "BUF";
-        s.par.NRND = 2;
-        s.par.NBROUND = 1;
+        st().DbUser = "SYSDBA";
+        stn.Stnwsk = "SW01";
+        stn.TypStnwsk = 1;
+        st().plant.MagBuf = "BUF";
+        stn.par.NRND = 2;
+        stn.par.NBROUND = 1;
     }
     void TearDown() override {
         resetNotices();
