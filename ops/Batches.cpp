@@ -42,6 +42,21 @@ bool Tdmu::WritePartia(const QString& asort, const QString& partia) {
         StampLit(stn_.DataDok.startOfDay()) + ')');
 }
 
+QString Tdmu::ReadPartiaL(const QString& asort) {
+    return db_
+        .ReadString(QStringLiteral("PARTIA"), QStringLiteral("select partia from wr_partiel  where stnwsk=") +
+                                                  Q(stn_.Stnwsk) + QStringLiteral(" and nr_term=") +
+                                                  IntLit(stn_.TypStnwsk) + QStringLiteral(" and asort=") +
+                                                  Q(asort))
+        .trimmed();
+}
+
+bool Tdmu::WritePartiaL(const QString& asort, const QString& partia) {
+    return db_.RunSQL(
+        QStringLiteral("update or insert into wr_partiel (stnwsk,nr_term,asort,partia) values (") +
+        QC(stn_.Stnwsk) + IntLitC(stn_.TypStnwsk) + QC(asort) + Q(partia) + ')');
+}
+
 void Tdmu::StanPartii(const QString& asort, const QString& mag, const QString& partia) {
     trace(db_, "StanPartii");
     cur.stanPartii = 0;

@@ -84,6 +84,10 @@ public:
     QString NrPartii();
     QString ReadPartia();
     bool WritePartia(const QString& asort, const QString& partia);
+    // The batch remembered for an assortment at the station and kind whatever its day, and its
+    // write without a time (the internal turnover W station).
+    QString ReadPartiaL(const QString& asort);
+    bool WritePartiaL(const QString& asort, const QString& partia);
     // Warehouse stock of ASORT left after issuing ILOSC.
     double UjemnyStan();
     // The batch procedure of the warehouse of mode `vpartie` for the document date's year.

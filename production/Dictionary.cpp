@@ -18,12 +18,6 @@ bool StationDictionary::NazwaAsort(const QString& asort, AsortCard& c) {
     return true;
 }
 
-bool StationDictionary::AsortExists(const QString& asort) {
-    return ops_.db().Jest(QStringLiteral("select asort from KARTAS") +
-                          QString::number(ops_.station().DataDok.year()) + QStringLiteral(" where asort=") +
-                          Q(asort));
-}
-
 bool StationDictionary::NazwaKier(const QString& code, QString& name) {
     const bool found = ops_.NazwaKier(code);
     name = ops_.cur.nazwa.trimmed();

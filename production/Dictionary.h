@@ -20,8 +20,6 @@ public:
     explicit StationDictionary(Tdmu& ops) : ops_(ops) {}
 
     bool NazwaAsort(const QString& asort, AsortCard& card);
-    // Whether the assortment has a card in the document year (the test of a typed code).
-    bool AsortExists(const QString& asort);
     bool NazwaKier(const QString& code, QString& name);
     bool NazwaKtrh(int kod, QString& name);
     QString DajTypM(const QString& code);

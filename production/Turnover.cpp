@@ -19,83 +19,24 @@ namespace {
 std::shared_ptr<PlainField> plain() {
     return std::make_shared<PlainField>();
 }
-
-bool upperField(Fz f) {
-    return f == Fz::Skad || f == Fz::Dokad || f == Fz::Asort || f == Fz::Partia || f == Fz::PartiaWe;
-}
-
-int tagOf(Fz f) {
-    switch (f) {
-    case Fz::Skad:
-        return kTagSkad;
-    case Fz::Dokad:
-        return kTagDokad;
-    case Fz::Kod:
-        return kTagKod;
-    case Fz::Asort:
-        return kTagAsort;
-    case Fz::Partia:
-    case Fz::PartiaWe:
-        return kTagPartia;
-    case Fz::Brutto:
-        return kTagBrutto;
-    default:
-        return 0;
-    }
-}
-
-QString listCaption(int tag) {
-    switch (tag) {
-    case kTagSkad:
-    case kTagDokad:
-        return QStringLiteral("Kierunki");
-    case kTagKod:
-        return QStringLiteral("Kontrahenci");
-    case kTagAsort:
-        return QStringLiteral("Asortymenty");
-    case kTagPartia:
-        return QStringLiteral("Partie");
-    default:
-        return {};
-    }
-}
-
-QString listKey(int tag) {
-    switch (tag) {
-    case kTagSkad:
-    case kTagDokad:
-        return QStringLiteral("kierunek");
-    case kTagKod:
-        return QStringLiteral("kod");
-    case kTagAsort:
-        return QStringLiteral("asort");
-    case kTagPartia:
-        return QStringLiteral("partia");
-    default:
-        return {};
-    }
-}
 } // namespace
 
 TurnoverStation::TurnoverStation(Tdm& db, StationContext& stn, QObject* parent)
     : QObject(parent), db_(db), stn_(stn), ops_(std::make_unique<StationOps>(db, stn)), dict_(*ops_),
-      lists_(db, stn) {
-    for (auto* p : {&skad_,  &dokad_,  &kod_,     &nrZlec_, &ilePojem_, &ciezar1_, &tara_,
-                    &asort_, &brutto_, &netto_,   &partia_, &partiaWe_, &dtObTe_,  &dtField_,
-                    &nrDok_, &lbSkad_, &lbDokad_, &lbKod_,  &lbAsort_,  &btnWaga_})
+      lists_(db, stn), codes_(stn, *ops_, dict_) {
+    for (auto* p : {&nrZlec_, &ilePojem_, &ciezar1_, &tara_, &brutto_, &netto_, &dtObTe_, &dtField_, &nrDok_,
+                    &btnWaga_})
         *p = plain();
+    codes_.moveTo = [this](Fz f) { moveTo(f); };
+    codes_.canFocus = [this](Fz f) { return visibleEnabled(f); };
+    codes_.batchShown = [this] { PartiaChange(); };
 }
 
 TurnoverStation::~TurnoverStation() = default;
 
 FieldRef TurnoverStation::field(Fz f) const {
+    if (FieldRef r = codes_.field(f)) return r;
     switch (f) {
-    case Fz::Skad:
-        return skad_;
-    case Fz::Dokad:
-        return dokad_;
-    case Fz::Kod:
-        return kod_;
     case Fz::NrZlec:
         return nrZlec_;
     case Fz::IlePojem:
@@ -104,16 +45,10 @@ FieldRef TurnoverStation::field(Fz f) const {
         return ciezar1_;
     case Fz::Tara:
         return tara_;
-    case Fz::Asort:
-        return asort_;
     case Fz::Brutto:
         return brutto_;
     case Fz::Netto:
         return netto_;
-    case Fz::Partia:
-        return partia_;
-    case Fz::PartiaWe:
-        return partiaWe_;
     case Fz::DtObTe:
         return dtObTe_;
     case Fz::Dt:
@@ -129,24 +64,14 @@ QString TurnoverStation::text(Fz f) const {
 }
 
 QString TurnoverStation::label(Fz f) const {
-    switch (f) {
-    case Fz::Skad:
-        return lbSkad_->text();
-    case Fz::Dokad:
-        return lbDokad_->text();
-    case Fz::Kod:
-        return lbKod_->text();
-    case Fz::Asort:
-        return lbAsort_->text();
-    default:
-        return {};
-    }
+    const FieldRef l = codes_.label(f);
+    return l ? l->text() : QString();
 }
 
 void TurnoverStation::setText(Fz f, const QString& t) {
     const FieldRef r = field(f);
     if (!r) return;
-    r->setText(upperField(f) ? t.toUpper() : t);
+    r->setText(CodeFields::upperCase(f) ? t.toUpper() : t);
     if (f == Fz::Partia || f == Fz::PartiaWe) PartiaChange();
     emitChanged();
 }
@@ -169,17 +94,17 @@ void TurnoverStation::FormShow() {
     // it is copied into DATA_OBTE by the save itself, the date binding is the station's date.
     ScreenBindings& b = s.Bindings;
     b.clearEntries();
-    b.Skad = skad_;
-    b.Dokad = dokad_;
+    b.Skad = codes_.skad;
+    b.Dokad = codes_.dokad;
     b.Netto = netto_;
     b.Brutto = brutto_;
     b.Tara = tara_;
-    b.Asort = asort_;
-    b.Partia = partia_;
-    b.Kod = kod_;
+    b.Asort = codes_.asort;
+    b.Partia = codes_.partia;
+    b.Kod = codes_.kod;
     b.Data = dtField_;
-    b.lbAsort = lbAsort_;
-    b.lbKod = lbKod_;
+    b.lbAsort = codes_.lbAsort;
+    b.lbKod = codes_.lbKod;
     b.NrDok = nrDok_;
     b.btnWaga = btnWaga_;
 
@@ -198,13 +123,13 @@ void TurnoverStation::FormShow() {
     rw.STANOWISKO = s.Stnwsk;
     rw.NR_TERM = 1;
     rw.OPERATOR = st().DbUser;
-    skad_->setText(rw.SKAD);
-    dokad_->setText(rw.DOKAD);
+    codes_.skad->setText(rw.SKAD);
+    codes_.dokad->setText(rw.DOKAD);
     nrDok_->setText(rw.NUMFAK);
     resolveName(Fz::Skad);
     resolveName(Fz::Dokad);
 
-    lbAsort_->setText(QString());
+    codes_.lbAsort->setText(QString());
     setProcessingDate(QDate::currentDate());
 
     // The scale reading goes into the gross field; reading starts when the station has a scale.
@@ -218,9 +143,9 @@ void TurnoverStation::FormShow() {
     SetParamProd();
     WriteLog(stn_, QStringLiteral("Obrót wewnętrzny: stanowisko ") + s.Stnwsk + QStringLiteral(" otwarte"));
 
-    if (skad_->text().isEmpty())
+    if (codes_.skad->text().isEmpty())
         moveTo(Fz::Skad);
-    else if (dokad_->text().isEmpty())
+    else if (codes_.dokad->text().isEmpty())
         moveTo(Fz::Dokad);
     else
         moveTo(Fz::DocGrid);
@@ -236,8 +161,8 @@ void TurnoverStation::FormClose() {
     s.AktywnaWaga = false;
     s.par.MC1POJEM = StrToNum(ciezar1_->text(), 0);
     s.par.MTARA = StrToNum(tara_->text(), 0);
-    s.par.MSKAD = skad_->text();
-    s.par.MDOKAD = dokad_->text();
+    s.par.MSKAD = codes_.skad->text();
+    s.par.MDOKAD = codes_.dokad->text();
     SaveParExit(db_, stn_);
     s.Bindings.clearEntries();
     WriteLog(stn_, QStringLiteral("Obrót wewnętrzny: stanowisko ") + s.Stnwsk + QStringLiteral(" zamknięte"));
@@ -265,8 +190,8 @@ void TurnoverStation::btnDtClick(int tag) {
 
 void TurnoverStation::SetParamProd() {
     StationContext& s = stn_;
-    s.RekWaga.SKAD = skad_->text();
-    s.RekWaga.DOKAD = dokad_->text();
+    s.RekWaga.SKAD = codes_.skad->text();
+    s.RekWaga.DOKAD = codes_.dokad->text();
     if (!listsStale_) return;
     listsStale_ = false;
     s.DataDok = dt_;
@@ -328,25 +253,9 @@ void TurnoverStation::lbeEnter(Fz f) {
             focusedGrid_ == 1 ? QStringLiteral("Del\rStorno") : QStringLiteral("Enter\rOtwórz");
         return;
     }
-    const int tag = tagOf(f);
-    tag_ = tag;
-    stn_.Bindings.PickList = {};
-    if (IsListTag(tag)) {
-        stn_.Bindings.PickList.Title = listCaption(tag);
-        stn_.Bindings.PickList.KeyField = listKey(tag);
-        stn_.Bindings.PickList.Code = tag;
-    }
-    if (tag == kTagSkad || tag == kTagDokad || tag == kTagKod || tag == kTagAsort) {
-        current_ = f;
-        return_ = f;
-    } else if (tag == kTagPartia) {
-        current_ = f;
-        batchAtEntry_ = text(f);
-    } else if (tag == kTagBrutto) {
-        return_ = Fz::Brutto;
-    }
-    panels_.wykazVisible = IsListTag(tag);
-    panels_.wykazCaption = listCaption(tag);
+    codes_.enter(f);
+    panels_.wykazCaption = codes_.listCaption();
+    panels_.wykazVisible = !panels_.wykazCaption.isEmpty();
 }
 
 void TurnoverStation::lbeExit(Fz f) {
@@ -354,53 +263,28 @@ void TurnoverStation::lbeExit(Fz f) {
     StationContext& s = stn_;
     if (f == Fz::IlePojem || f == Fz::Ciezar1Pojem) UstalTare();
     if (f == Fz::Tara && StrToNum(brutto_->text(), 0) > 0) NadwazkaExit(stn_);
-    const int tag = tagOf(f);
+    const int tag = CodeFields::tagOf(f);
     if (tag == kTagSkad || tag == kTagDokad || tag == kTagKod) resolveName(f);
     if (f == Fz::Asort) {
-        if (asort_->text().isEmpty()) {
-            lbAsort_->setText(QString());
-        } else if (dict_.NazwaAsort(asort_->text(), asortCard_)) {
-            lbAsort_->setText(asortCard_.name);
-            magPart_ = asortCard_.mag;
-            if (s.RekWaga.MAGAZYN == skad_->text()) {
+        if (codes_.asort->text().isEmpty()) {
+            codes_.lbAsort->setText(QString());
+        } else if (codes_.readCard()) {
+            if (s.RekWaga.MAGAZYN == codes_.skad->text()) {
                 // Issued from the document's warehouse: its batches.
-                magPart_ = skad_->text();
+                codes_.setBatchWarehouse(codes_.skad->text());
                 proposeBatch();
             }
         } else {
-            magPart_.clear();
-            lbAsort_->setText(QStringLiteral("Brak odpowiednika w kartotece asortymentów"));
+            codes_.setBatchWarehouse(QString());
+            codes_.lbAsort->setText(QStringLiteral("Brak odpowiednika w kartotece asortymentów"));
         }
     }
-    if ((f == Fz::Partia || f == Fz::PartiaWe) && text(f) != batchAtEntry_ && !asort_->text().isEmpty())
-        dict_.WritePartia(asort_->text(), text(f));
+    codes_.batchLeft(f);
     if (tag != 0 && tag != kTagBrutto) SetParamProd();
 }
 
 void TurnoverStation::resolveName(Fz f) {
-    QString name;
-    if (f == Fz::Skad || f == Fz::Dokad) {
-        const QString code = text(f);
-        auto& lb = f == Fz::Skad ? lbSkad_ : lbDokad_;
-        if (code.isEmpty())
-            lb->setText(QString());
-        else
-            lb->setText(dict_.NazwaKier(code, name) ? name : QStringLiteral("Brak odpowiednika"));
-    } else if (f == Fz::Kod) {
-        if (kod_->text().trimmed().isEmpty()) {
-            lbKod_->setText(QString());
-            return;
-        }
-        const int kod = DigitsInt(kod_->text());
-        lbKod_->setText(dict_.NazwaKtrh(kod, name) ? name : QStringLiteral("Brak odpowiednika"));
-    } else if (f == Fz::Asort) {
-        if (asort_->text().isEmpty())
-            lbAsort_->setText(QString());
-        else if (dict_.NazwaAsort(asort_->text(), asortCard_))
-            lbAsort_->setText(QStringLiteral("( ") + asortCard_.jm + QStringLiteral(" ) ") + asortCard_.name);
-        else
-            lbAsort_->setText(QStringLiteral("Brak odpowiednika"));
-    }
+    codes_.resolveName(f);
 }
 
 // ---------------------------------------------------------------- keys
@@ -432,8 +316,8 @@ bool TurnoverStation::editKey(int k) {
         switch (focus_) {
         case Fz::Skad:
             if (OpenKier(Fz::Skad)) {
-                stn_.RekWaga.SKAD = skad_->text();
-                if (skad_->text() == st().plant.KierZakupu && st().plant.RejZakupu == 0)
+                stn_.RekWaga.SKAD = codes_.skad->text();
+                if (codes_.skad->text() == st().plant.KierZakupu && st().plant.RejZakupu == 0)
                     ShowNotice(QStringLiteral("Nieustalony nr rejestru zakupu\r\nw parametrach ogólnych"),
                                kTeal);
                 moveTo(Fz::Dokad);
@@ -441,8 +325,8 @@ bool TurnoverStation::editKey(int k) {
             return true;
         case Fz::Dokad:
             if (OpenKier(Fz::Dokad)) {
-                stn_.RekWaga.DOKAD = dokad_->text();
-                if (!skad_->text().isEmpty())
+                stn_.RekWaga.DOKAD = codes_.dokad->text();
+                if (!codes_.skad->text().isEmpty())
                     moveTo(visibleEnabled(Fz::BtnNewDok) ? Fz::BtnNewDok : Fz::Skad);
             }
             return true;
@@ -470,7 +354,7 @@ bool TurnoverStation::editKey(int k) {
             return true;
         case Fz::DtObTe:
         case Fz::NrZlec:
-            if (visibleEnabled(return_)) moveTo(return_);
+            if (visibleEnabled(codes_.returnField())) moveTo(codes_.returnField());
             return true;
         default:
             return false;
@@ -482,11 +366,11 @@ bool TurnoverStation::editKey(int k) {
             aBackNewDokExecute();
             return true;
         case Fz::Skad:
-            skad_->setText(rw.SKAD);
+            codes_.skad->setText(rw.SKAD);
             resolveName(Fz::Skad);
             return true;
         case Fz::Dokad:
-            dokad_->setText(rw.DOKAD);
+            codes_.dokad->setText(rw.DOKAD);
             resolveName(Fz::Dokad);
             return true;
         default:
@@ -562,7 +446,7 @@ bool TurnoverStation::formKey(int k, Qt::KeyboardModifiers mods) {
         return true;
     case Qt::Key_F7:
         if (panels_.asortEnabled) {
-            if (partia_->text().isEmpty()) pnlFPartiaClick();
+            if (codes_.partia->text().isEmpty()) pnlFPartiaClick();
             moveTo(Fz::Partia);
         }
         return true;
@@ -624,40 +508,9 @@ void TurnoverStation::btnKbdClick() {
 }
 
 void TurnoverStation::btnWykazClick() {
-    runList();
-    if (visibleEnabled(current_)) moveTo(current_);
+    codes_.runList();
+    if (visibleEnabled(codes_.current())) moveTo(codes_.current());
     emitChanged();
-}
-
-void TurnoverStation::runList() {
-    if (!IsListTag(tag_) || !openList) return;
-    ListRequest r;
-    r.tag = tag_;
-    r.condition = filter_;
-    r.key = listKey(tag_);
-    r.caption = listCaption(tag_);
-    const Fz target = current_;
-    r.target = field(target);
-    if (tag_ == kTagPartia) {
-        // The batches of the assortment in the batch warehouse.
-        stn_.RekWaga.ASORT = asort_->text();
-        stn_.RekWaga.MAGWYD = magPart_.isEmpty() ? skad_->text() : magPart_;
-    }
-    r.nameRoutine = [this, target] { resolveName(target); };
-    openList(r);
-    filter_.clear();
-    if (target == Fz::Partia || target == Fz::PartiaWe) PartiaChange();
-    if (visibleEnabled(return_)) moveTo(return_);
-}
-
-void TurnoverStation::lookupNotFound(Fz f, const QString& t) {
-    if (!openList) return;
-    filter_ = QStringLiteral(" Upper(nazwa)") + LikePattern(t.toUpper());
-    current_ = f;
-    return_ = f;
-    tag_ = tagOf(f);
-    runList();
-    moveTo(f);
 }
 
 } // namespace wg

@@ -8,7 +8,7 @@
 // shows the state after every changed() and forwards keys, edits and clicks.
 #include "core/Bindings.h"
 #include "entry/Lookup.h"
-#include "production/Dictionary.h"
+#include "production/CodeFields.h"
 #include "production/TurnoverLists.h"
 
 #include <QObject>
@@ -20,28 +20,6 @@ namespace wg {
 class Tdm;
 class StationOps;
 struct StationContext;
-
-// The station's controls that take the focus; the order is the window's tab order.
-enum class Fz {
-    None,
-    Dt,
-    Skad,
-    Dokad,
-    BtnNewDok,
-    Kod,
-    NrZlec,
-    IlePojem,
-    Ciezar1Pojem,
-    Tara,
-    Asort,
-    Brutto,
-    Netto,
-    Partia,
-    PartiaWe,
-    DtObTe,
-    DocGrid,
-    WeighGrid,
-};
 
 // Panels and captions the window shows.
 struct TurnoverPanels {
@@ -59,14 +37,6 @@ struct TurnoverPanels {
     bool scaleOn = false;
     QString scaleCaption;
     bool scaleButtonEnabled = true; // off with "BezWagi.dat": no reading can be switched on
-};
-
-// What the window needs to open the lookup list for the current field.
-struct ListRequest {
-    int tag = 0;
-    QString condition, key, caption;
-    FieldRef target;
-    std::function<void()> nameRoutine;
 };
 
 class TurnoverStation : public QObject {
@@ -142,7 +112,7 @@ public:
     bool newDocumentPending() const { return newPending_; }
     bool purchase() const { return purchase_; }
     int focusedGrid() const { return focusedGrid_; }
-    int lookupTag() const { return tag_; }
+    int lookupTag() const { return codes_.tag(); }
 
 signals:
     void changed();
@@ -166,13 +136,10 @@ private:
     bool OpenKier(Fz f);
     void OpenPoz();
     bool bZakup();
-    void lookupNotFound(Fz f, const QString& text);
-    void runList();
 
     // Batches and dates.
     void proposeBatch();
     void PartiaChange();
-    QString batchWarehouse() const { return magPart_; }
 
     void emitChanged() { emit changed(); }
 
@@ -181,24 +148,18 @@ private:
     std::unique_ptr<StationOps> ops_;
     StationDictionary dict_;
     TurnoverLists lists_;
+    CodeFields codes_; // source, destination, customer, assortment and batches with their look-ups
 
-    std::shared_ptr<PlainField> skad_, dokad_, kod_, nrZlec_, ilePojem_, ciezar1_, tara_, asort_, brutto_,
-        netto_, partia_, partiaWe_, dtObTe_, dtField_, nrDok_, lbSkad_, lbDokad_, lbKod_, lbAsort_, btnWaga_;
+    std::shared_ptr<PlainField> nrZlec_, ilePojem_, ciezar1_, tara_, brutto_, netto_, dtObTe_, dtField_,
+        nrDok_, btnWaga_;
     QDate dt_;
     QString lbDz_;
 
     TurnoverPanels panels_;
     Fz focus_ = Fz::None;
-    Fz current_ = Fz::None; // the field the list fills
-    Fz return_ = Fz::None;  // the field the focus returns to
-    int tag_ = 0;           // lookup context
-    QString filter_;
-    QString batchAtEntry_;
     bool dateLocked_ = false; // a weighing was saved: the date stays until the window closes
     bool docOpen_ = false, newPending_ = false, listsStale_ = false, purchase_ = false, closing_ = false;
     int focusedGrid_ = 0;
-    AsortCard asortCard_;
-    QString magPart_; // the batch warehouse
 };
 
 } // namespace wg

@@ -11,6 +11,7 @@
 #include "core/Text.h"
 #include "db/History.h"
 #include "db/Query.h"
+#include "ops/CodeEntry.h"
 #include "ops/Save.h"
 
 namespace wg {
@@ -18,7 +19,7 @@ namespace wg {
 // ---------------------------------------------------------------- documents
 
 bool TurnoverStation::bZakup() {
-    purchase_ = skad_->text() == st().plant.KierZakupu;
+    purchase_ = codes_.skad->text() == st().plant.KierZakupu;
     return purchase_;
 }
 
@@ -26,31 +27,26 @@ bool TurnoverStation::checkHeader() {
     StationContext& s = stn_;
     QString errors;
     Fz bad = Fz::None;
-    if (skad_->text().isEmpty()) {
+    if (codes_.skad->text().isEmpty()) {
         errors += QStringLiteral("Nieustalony kierunek przychodu\r\n");
         bad = Fz::Skad;
     }
-    if (dokad_->text().isEmpty()) {
+    if (codes_.dokad->text().isEmpty()) {
         errors += QStringLiteral("Nieustalony kierunek rozchodu\r\n");
         bad = Fz::Dokad;
     }
-    if (panels_.kodVisible) {
-        QString name;
-        if (!dict_.NazwaKtrh(DigitsInt(kod_->text()), name)) {
-            errors += QStringLiteral("Błędny kod kontrahenta\r\n");
-            bad = Fz::Kod;
-        } else {
-            lbKod_->setText(name);
-        }
+    if (panels_.kodVisible && !wg::OpenKartod(*ops_, codes_.kod->text(), *codes_.lbKod, {})) {
+        errors += QStringLiteral("Błędny kod kontrahenta\r\n");
+        bad = Fz::Kod;
     }
     if (errors.isEmpty()) {
         TRekWaga& rw = s.RekWaga;
-        rw.SKAD = skad_->text();
-        rw.DOKAD = dokad_->text();
+        rw.SKAD = codes_.skad->text();
+        rw.DOKAD = codes_.dokad->text();
         bZakup();
         int kod = 0;
         try {
-            kod = LeadInt(kod_->text());
+            kod = LeadInt(codes_.kod->text());
         } catch (const ConversionError&) {
         }
         rw.KOD = kod;
@@ -78,15 +74,9 @@ void TurnoverStation::btnNewDokClick() {
 }
 
 void TurnoverStation::OpenKod() {
-    QString name;
-    const int kod = DigitsInt(kod_->text());
-    if (dict_.NazwaKtrh(kod, name)) {
-        lbKod_->setText(name);
-    } else if (openList) {
-        lbKod_->setText(QStringLiteral("Brak odpowiednika"));
-        lookupNotFound(Fz::Kod, kod_->text());
-        return;
-    }
+    SearchHook search;
+    if (openList) search = [this](const QString& filter) { codes_.lookupNotFound(Fz::Kod, filter); };
+    if (!wg::OpenKartod(*ops_, codes_.kod->text(), *codes_.lbKod, search) && openList) return;
     if (checkHeader()) {
         OpenDok();
     } else {
@@ -102,8 +92,8 @@ void TurnoverStation::OpenDok() {
     }
     if (!purchase_) {
         // A customer belongs to purchase documents only.
-        kod_->setText(QString());
-        lbKod_->setText(QString());
+        codes_.kod->setText(QString());
+        codes_.lbKod->setText(QString());
         stn_.RekWaga.KOD = 0;
     }
     nrDok_->setText(QStringLiteral("Nowy dokument"));
@@ -131,8 +121,8 @@ void TurnoverStation::dbgDokDblClick() {
     StationContext& s = stn_;
     TRekWaga& rw = s.RekWaga;
     nrDok_->setText(d.str(QStringLiteral("NUMFAK")).trimmed());
-    skad_->setText(d.str(QStringLiteral("SKAD")).trimmed());
-    dokad_->setText(d.str(QStringLiteral("DOKAD")).trimmed());
+    codes_.skad->setText(d.str(QStringLiteral("SKAD")).trimmed());
+    codes_.dokad->setText(d.str(QStringLiteral("DOKAD")).trimmed());
     nrZlec_->setText(d.str(QStringLiteral("NR_ZLEC")).trimmed());
     rw.NUMFAK = nrDok_->text();
     rw.NR_PACZKI = int(d.integer(QStringLiteral("NR_PACZKI")));
@@ -141,13 +131,13 @@ void TurnoverStation::dbgDokDblClick() {
     resolveName(Fz::Dokad);
     if (bZakup()) {
         panels_.kodVisible = true;
-        kod_->setText(QString::number(rw.KOD));
+        codes_.kod->setText(QString::number(rw.KOD));
         resolveName(Fz::Kod);
     }
     panels_.headerEnabled = false;
     panels_.dateEnabled = false;
-    rw.SKAD = skad_->text();
-    rw.DOKAD = dokad_->text();
+    rw.SKAD = codes_.skad->text();
+    rw.DOKAD = codes_.dokad->text();
     ops_->UstalTypy(rw);
     newPending_ = false;
     panels_.asortEnabled = true;
@@ -171,56 +161,24 @@ void TurnoverStation::aBackNewDokExecute() {
     nrDok_->setText(QString());
     stn_.RekWaga.NUMFAK.clear();
     docOpen_ = false;
-    return_ = Fz::None;
+    codes_.setReturnField(Fz::None);
     lists_.OpenDokFz(dt_);
     moveTo(Fz::DocGrid);
     emitChanged();
 }
 
 bool TurnoverStation::OpenKier(Fz f) {
-    QString name;
-    const QString code = text(f);
-    auto& lb = f == Fz::Skad ? lbSkad_ : lbDokad_;
-    if (dict_.NazwaKier(code, name)) {
-        lb->setText(name);
-        return true;
-    }
-    if (openList) {
-        lb->setText(QStringLiteral("Brak odpowiednika"));
-        lookupNotFound(f, code);
-    }
-    return false;
+    return codes_.OpenKier(f);
 }
 
 void TurnoverStation::OpenPoz() {
-    const QString a = asort_->text();
-    if (dict_.AsortExists(a) || !openList) {
-        TRekWaga& rw = stn_.RekWaga;
-        rw.ASORT = a;
-        rw.DATA = stn_.DataDok;
-        if (dict_.NazwaAsort(a, asortCard_)) {
-            lbAsort_->setText(asortCard_.name);
-            magPart_ = asortCard_.mag;
-        }
-        proposeBatch();
-        moveTo(Fz::Brutto);
-    } else {
-        lookupNotFound(Fz::Asort, a);
-    }
+    if (codes_.OpenPoz()) moveTo(Fz::Brutto);
 }
 
 // ---------------------------------------------------------------- batches and tare
 
 void TurnoverStation::proposeBatch() {
-    const QString a = asort_->text();
-    if (a.isEmpty()) return;
-    QString batch;
-    if (dict_.DajTypM(skad_->text()) == QLatin1String("M"))
-        batch = dict_.WezPartie(a, magPart_.isEmpty() ? skad_->text() : magPart_);
-    else
-        batch = dict_.NrPartii(a);
-    partia_->setText(batch);
-    PartiaChange();
+    codes_.proposeBatch();
 }
 
 void TurnoverStation::pnlFPartiaClick() {
@@ -231,7 +189,7 @@ void TurnoverStation::pnlFPartiaClick() {
 void TurnoverStation::PartiaChange() {
     // The batch's leading day number gives the processing date in the year shown. A batch
     // without one leaves the date as it is (the year would otherwise move back each time).
-    const QString head = partia_->text().left(3);
+    const QString head = codes_.partia->text().left(3);
     int n = 0;
     try {
         n = LeadInt(head);
@@ -258,7 +216,7 @@ void TurnoverStation::pnlFTaraClick() {
         ciezar1_->setText(FormatWeight(stn_, one));
         stn_.par.MC1POJEM = one;
         UstalTare();
-        moveTo(asort_->text().isEmpty() ? Fz::Asort : Fz::Brutto);
+        moveTo(codes_.asort->text().isEmpty() ? Fz::Asort : Fz::Brutto);
     }
     emitChanged();
 }
@@ -280,13 +238,14 @@ bool TurnoverStation::WriteAsortExecute() {
     TRekWaga& rw = s.RekWaga;
     if (!docOpen_) return false;
     QString errors;
-    const QString code = asort_->text().trimmed();
+    AsortCard card;
+    const QString code = codes_.asort->text().trimmed();
     if (code.isEmpty()) {
         errors += QStringLiteral("Nieustalony asortyment\r\n");
-    } else if (!dict_.NazwaAsort(code, asortCard_)) {
+    } else if (!dict_.NazwaAsort(code, card)) {
         errors += QStringLiteral("Brak odpowiednika w kartotece asortymentów\r\n");
     } else {
-        lbAsort_->setText(asortCard_.name);
+        codes_.lbAsort->setText(card.name);
     }
     if (!code.isEmpty() && dict_.IsContainer(code))
         errors += QStringLiteral("Nie można wprowadzać pojemnika jako towar");
@@ -308,9 +267,9 @@ bool TurnoverStation::WriteAsortExecute() {
 
     // An issue must not drive the warehouse stock below the tolerance.
     if (s.par.MBLOKWYD && rw.ROBR == 2) {
-        const double stock = dict_.UjemnyStan(asortCard_.mag);
+        const double stock = dict_.UjemnyStan(card.mag);
         if (stock < -qAbs(st().plant.TBlokWyd)) {
-            ShowNotice(QStringLiteral("Ujemny stan w magazynie ") + asortCard_.mag + QStringLiteral(" ( ") +
+            ShowNotice(QStringLiteral("Ujemny stan w magazynie ") + card.mag + QStringLiteral(" ( ") +
                            FormatFixed(2, stock) + QStringLiteral(" ). Blokada wydania"),
                        kTeal);
             emitChanged();
@@ -318,9 +277,9 @@ bool TurnoverStation::WriteAsortExecute() {
         }
     }
 
-    rw.JM = asortCard_.jm;
-    rw.GRUPA = asortCard_.grupa;
-    rw.PARTIA_WE = partiaWe_->text();
+    rw.JM = card.jm;
+    rw.GRUPA = card.grupa;
+    rw.PARTIA_WE = codes_.partiaWe->text();
     rw.STANOWISKO = s.Stnwsk;
     rw.NR_TERM = 1;
     rw.OPERATOR = st().DbUser;
@@ -343,10 +302,10 @@ bool TurnoverStation::WriteAsortExecute() {
     }
     WriteLog(stn_, QStringLiteral("Fazy zapis: ") + rw.NUMFAK + u' ' + rw.ASORT + u' ' + FloatLit(rw.ILOSC) +
                        u' ' + rw.PARTIA);
-    asort_->setText(QString());
+    codes_.asort->setText(QString());
     brutto_->setText(QString());
     netto_->setText(QString());
-    lbAsort_->setText(QString());
+    codes_.lbAsort->setText(QString());
     panels_.dateEnabled = false;
     dateLocked_ = true;
     if (newDoc) {
