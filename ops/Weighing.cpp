@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <atomic>
 
 namespace wg {
 
@@ -177,12 +178,21 @@ bool Tdmu::ZapisWazenia() {
     return db_.RunSQL(sql);
 }
 
+namespace {
+// Counts the removals of combinations in the process: a list that saw fewer forgets its cache.
+std::atomic<quint64> g_fazyRemovals{0};
+} // namespace
+
 bool Tdmu::ZapiszWykazR() {
     const TRekWaga& r = rw_;
     const QString where = QStringLiteral(" where STANOWISKO=") + Q(r.STANOWISKO) +
                           QStringLiteral(" and nr_term=") + IntLit(r.NR_TERM) + QStringLiteral(" and SKAD=") +
                           Q(r.SKAD) + QStringLiteral(" and DOKAD=") + Q(r.DOKAD) +
                           QStringLiteral(" and ASORT=") + Q(r.ASORT);
+    if (const quint64 removals = g_fazyRemovals.load(); removals != fazyGeneration_) {
+        fazyKnown_.clear();
+        fazyGeneration_ = removals;
+    }
     if (fazyKnown_.contains(where)) return true;
     if (db_.Jest(QStringLiteral("select id from asort_fazy") + where)) {
         fazyKnown_.insert(where);
@@ -194,6 +204,16 @@ bool Tdmu::ZapiszWykazR() {
                        "values(") +
         QC(r.SKAD) + QC(r.DOKAD) + QC(r.ASORT) + QC(st().DbUser) + QC(r.STANOWISKO) + QC(r.PARTIA_WE) +
         IntLit(r.NR_TERM) + ')');
+}
+
+bool Tdmu::UsunZWykazuR(const QString& skad, const QString& dokad, const QString& asort) {
+    const bool ok = db_.RunSQL(QStringLiteral("delete from asort_fazy  where stanowisko=") + Q(stn_.Stnwsk) +
+                               QStringLiteral(" and nr_term=") + IntLit(stn_.TypStnwsk) +
+                               QStringLiteral(" and skad=") + Q(skad) + QStringLiteral(" and dokad=") +
+                               Q(dokad) + QStringLiteral(" and asort=") + Q(asort));
+    // Counted even when the statement failed: a cache that forgets too much only asks again.
+    ++g_fazyRemovals;
+    return ok;
 }
 
 bool Tdmu::ZapiszMaga() {

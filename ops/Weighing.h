@@ -70,6 +70,10 @@ public:
 
     bool ZapisWazenia();
     bool ZapiszWykazR();
+    // Removes an assortment from the station's combinations of a direction pair (ASORT_FAZY rows
+    // of this station and kind). Every combination list of the process forgets what it knew, so
+    // a later save of the combination stores its row again.
+    bool UsunZWykazuR(const QString& skad, const QString& dokad, const QString& asort);
     bool ZapiszMaga();
     bool PiszDysp(int wsk);
 
@@ -119,7 +123,8 @@ private:
     StationContext& stn_;
     TRekWaga& rw_;
     std::unique_ptr<Tdmh> h_;
-    QSet<QString> fazyKnown_; // combinations already stored (rows are never deleted)
+    QSet<QString> fazyKnown_;    // combinations known to be stored
+    quint64 fazyGeneration_ = 0; // the removals of the process it has seen
 };
 
 } // namespace wg

@@ -132,7 +132,7 @@ void CodeFields::resolveName(Fz f) {
 bool CodeFields::OpenKier(Fz f) {
     const QString code = field(f)->text();
     SearchHook search;
-    if (openList) search = [this, f](const QString& filter) { lookupNotFound(f, filter); };
+    if (hasList()) search = [this, f](const QString& filter) { lookupNotFound(f, filter); };
     return wg::OpenKier(ops_, code, *label(f), search);
 }
 
@@ -145,7 +145,7 @@ bool CodeFields::readCard() {
 
 bool CodeFields::OpenPoz() {
     SearchHook search;
-    if (openList) search = [this](const QString& filter) { lookupNotFound(Fz::Asort, filter); };
+    if (hasList()) search = [this](const QString& filter) { lookupNotFound(Fz::Asort, filter); };
     if (!wg::OpenPoz(ops_, asort->text(), search)) return false;
     readCard();
     proposeBatch();
@@ -172,7 +172,7 @@ void CodeFields::proposeBatch() {
 // ---------------------------------------------------------------- the lookup list
 
 void CodeFields::runList() {
-    if (!IsListTag(tag_) || !openList) return;
+    if (!IsListTag(tag_) || !hasList()) return;
     const TREdit e = rEditIni(tag_);
     ListRequest r;
     r.tag = tag_;
@@ -187,14 +187,14 @@ void CodeFields::runList() {
         stn_.RekWaga.MAGWYD = magPart_.isEmpty() ? skad->text() : magPart_;
     }
     r.nameRoutine = [this, target] { resolveName(target); };
-    openList(r);
+    (*openList)(r);
     filter_.clear();
     if ((target == Fz::Partia || target == Fz::PartiaWe) && batchShown) batchShown();
     if (moveTo && return_ != Fz::None && (!canFocus || canFocus(return_))) moveTo(return_);
 }
 
 void CodeFields::lookupNotFound(Fz f, const QString& filter) {
-    if (!openList) return;
+    if (!hasList()) return;
     filter_ = filter;
     current_ = f;
     return_ = f;

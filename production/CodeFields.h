@@ -62,11 +62,12 @@ public:
         lbAsort;
 
     // ---- set by the station
-    std::function<void(const ListRequest&)> openList; // the lookup list; unset: the station has none
-    std::function<void(Fz)> moveTo;                   // moves the focus
-    std::function<bool(Fz)> canFocus;                 // visible and enabled
-    std::function<void()> batchShown;                 // a batch was proposed or picked
-    bool rememberedAnyDay = false; // the remembered batch counts whatever its day (W station)
+    // The station's lookup list hook (an empty one: the station has no list).
+    const std::function<void(const ListRequest&)>* openList = nullptr;
+    std::function<void(Fz)> moveTo;   // moves the focus
+    std::function<bool(Fz)> canFocus; // visible and enabled
+    std::function<void()> batchShown; // a batch was proposed or picked
+    bool rememberedAnyDay = false;    // the remembered batch counts whatever its day (W station)
 
     // The field of a control (null for controls that are not these fields) and its name label.
     FieldRef field(Fz f) const;
@@ -117,6 +118,8 @@ public:
     void lookupNotFound(Fz f, const QString& filter);
 
 private:
+    bool hasList() const { return openList && *openList; }
+
     StationContext& stn_;
     Tdmu& ops_;
     StationDictionary& dict_;

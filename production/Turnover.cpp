@@ -27,6 +27,7 @@ TurnoverStation::TurnoverStation(Tdm& db, StationContext& stn, QObject* parent)
     for (auto* p : {&nrZlec_, &ilePojem_, &ciezar1_, &tara_, &brutto_, &netto_, &dtObTe_, &dtField_, &nrDok_,
                     &btnWaga_})
         *p = plain();
+    codes_.openList = &openList;
     codes_.moveTo = [this](Fz f) { moveTo(f); };
     codes_.canFocus = [this](Fz f) { return visibleEnabled(f); };
     codes_.batchShown = [this] { PartiaChange(); };

@@ -240,3 +240,31 @@ TEST_F(SaveTest, StoredRowLoadsBackAndDispatchRowIsWrittenOnce) {
     ASSERT_TRUE(reader.PiszDysp(1));
     EXPECT_EQ(count("DYSPONENT", "nr_zamow='Z/9'"), 1);
 }
+
+// The combination list knows which combinations are stored and skips them. Removing one from the
+// list (the W station's assortment list) must not leave a list that still believes it stored:
+// the next save of the combination stores its row again, whichever station's list removed it.
+TEST_F(SaveTest, ACombinationRemovedFromTheListIsStoredAgainByTheNextSave) {
+    const QString fazy = "stanowisko='SW01' and nr_term=1 and skad='M01' and dokad='P01' and asort='WOL01'";
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 2, true).ok);
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 3, false).ok); // now known to the list
+    ASSERT_EQ(count("asort_fazy", fazy), 1);
+    ASSERT_TRUE(ops->UsunZWykazuR("M01", "P01", "WOL01"));
+    EXPECT_EQ(count("asort_fazy", fazy), 0);
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 4, false).ok);
+    EXPECT_EQ(count("asort_fazy", fazy), 1);
+
+    // Removed by another station object of the process (another window, another connection's
+    // list): this list forgets too.
+    TRekWaga other;
+    StationOps elsewhere(q, stn, other);
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 5, false).ok);
+    ASSERT_TRUE(elsewhere.UsunZWykazuR("M01", "P01", "WOL01"));
+    ASSERT_TRUE(save("M01", "P01", "WOL01", 6, false).ok);
+    EXPECT_EQ(count("asort_fazy", fazy), 1);
+    // Only the pair's assortment of this station and kind goes.
+    ASSERT_TRUE(save("M01", "P01", "SWI02", 1, false).ok);
+    ASSERT_TRUE(elsewhere.UsunZWykazuR("M01", "P01", "WOL01"));
+    EXPECT_EQ(count("asort_fazy", "asort='SWI02'"), 1);
+    expectInvariants();
+}

@@ -275,3 +275,49 @@ TEST_F(StationTest, ClosingStoresTheStationSettings) {
 }
 
 } // namespace
+
+namespace {
+
+// An unknown code opens the lookup list filtered by the typed text, and the list fills the field
+// that asked; Ctrl+Z opens the list of the entered field.
+TEST_F(StationTest, UnknownCodesOpenTheListFilteredByTheTypedText) {
+    open();
+    QList<ListRequest> asked;
+    station->openList = [&](const ListRequest& r) {
+        asked << r;
+        if (r.tag == kTagSkad) r.target->setText("M01"); // the operator picks a row
+        if (r.nameRoutine) r.nameRoutine();
+    };
+    press(Qt::Key_F9);
+    enter("zz");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].tag, kTagSkad);
+    EXPECT_EQ(asked[0].caption, "Kierunki");
+    EXPECT_EQ(asked[0].key, "kierunek");
+    EXPECT_TRUE(asked[0].condition.startsWith(" Upper(nazwa) like '")) << asked[0].condition.toStdString();
+    EXPECT_TRUE(asked[0].condition.contains("ZZ%'")) << asked[0].condition.toStdString();
+    EXPECT_EQ(station->focus(), Fz::Skad); // back to the field, now holding the pick
+    EXPECT_EQ(station->text(Fz::Skad), "M01");
+    EXPECT_EQ(station->label(Fz::Skad), "Magazyn surowca");
+    enter("M01");
+    enter("P01");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(station->documentOpen()) << lastNotice().toStdString();
+    enter("XX9");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].tag, kTagAsort);
+    EXPECT_TRUE(asked[1].condition.contains("XX9%'"));
+    EXPECT_EQ(station->focus(), Fz::Asort);
+    // The batch list of the entered batch field: the assortment's batches of the source.
+    station->setText(Fz::Asort, "WOL01");
+    station->setFocus(Fz::Partia);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[2].tag, kTagPartia);
+    EXPECT_EQ(asked[2].target, station->field(Fz::Partia));
+    EXPECT_EQ(asked[2].condition, QString()); // the filter was used once
+    EXPECT_EQ(stn.RekWaga.ASORT, "WOL01");
+    EXPECT_EQ(stn.RekWaga.MAGWYD, "M01");
+}
+
+} // namespace
