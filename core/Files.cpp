@@ -35,11 +35,15 @@ QString DropSep(const QString& path, const QString& sep) {
     return path.endsWith(s) ? path.left(path.size() - s.size()) : path;
 }
 
-QString ReadFileText(const QString& path) {
+QByteArray ReadFileBytes(const QString& path) {
     if (!QFileInfo(path).isFile()) return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return fromCp1250(f.readAll());
+    return f.readAll();
+}
+
+QString ReadFileText(const QString& path) {
+    return fromCp1250(ReadFileBytes(path));
 }
 
 bool WriteFileText(const QString& text, const QString& path, QString* error) {

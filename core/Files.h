@@ -1,5 +1,6 @@
 #pragma once
 // Files, folders and processes.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,8 @@ QString DropSep(const QString& path, const QString& sep = {});
 // The whole file as text (code page 1250, line ends kept); empty when the file does not exist or
 // is no regular file (a pipe or a device would block the program).
 QString ReadFileText(const QString& path);
+// The whole file as bytes; empty when it does not exist or is no regular file (as above).
+QByteArray ReadFileBytes(const QString& path);
 // Replaces the file's content by the text in code page 1250. False (with `error`) when the text
 // does not fit the code page or the file cannot be written; the old content then stays.
 bool WriteFileText(const QString& text, const QString& path, QString* error = nullptr);

@@ -4,8 +4,6 @@
 #include "core/Files.h"
 #include "scale/Protocols.h"
 
-#include <QFile>
-
 namespace wg::scale::detail {
 
 struct Stopped {};
@@ -122,9 +120,8 @@ public:
     // Marker files are found whatever the case of their names.
     bool marker(const char* name) const { return !FindFileNoCase(ctx.folder, QLatin1String(name)).isEmpty(); }
     QByteArray fileText(const char* name) const {
-        QFile f(FindFileNoCase(ctx.folder, QLatin1String(name)));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return f.readAll();
+        const QString path = FindFileNoCase(ctx.folder, QLatin1String(name));
+        return path.isEmpty() ? QByteArray() : ReadFileBytes(path);
     }
 };
 

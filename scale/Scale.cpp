@@ -4,7 +4,6 @@
 #include "core/State.h"
 #include "scale/Numbers.h"
 
-#include <QFile>
 #include <atomic>
 #include <cmath>
 
@@ -33,9 +32,9 @@ bool ScaleTraceMarker(const QString& folder) {
 }
 
 double WeightFileValue(const QString& folder) {
-    QFile f(inFolder(folder, "waga.dat"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    return StrToNum(f.readAll(), -1);
+    const QString path = inFolder(folder, "waga.dat");
+    if (path.isEmpty()) return -1;
+    return StrToNum(ReadFileBytes(path), -1);
 }
 
 void setScaleTrace(bool on) {

@@ -6,7 +6,11 @@
 #include "tests/scale/Virtual.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wg;
 using namespace wg::scale;
@@ -146,6 +150,36 @@ TEST_F(Device, WeightFileIsReadInsteadOfThePort) {
     EXPECT_DOUBLE_EQ(dev.cycle().reading.weight, -1);
     EXPECT_DOUBLE_EQ(dev.directRead().weight, -1);
     EXPECT_EQ(link.opens, 0);
+}
+
+// A pipe in place of a weight or answer file would block the reading thread forever: it reads as
+// an empty file, and the cycle returns.
+TEST_F(Device, PipesInPlaceOfWeightFilesNeverBlockTheCycle) {
+    const struct {
+        const char* name;
+        int protocol;
+    } cases[] = {{"waga.dat", 1}, {"waga.tst", 4}, {"wagaBA.dat", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = QFile::encodeName(dir + QLatin1String(c.name));
+        ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+        use(c.protocol);
+        auto cycle = std::async(std::launch::async, [this] { return dev.cycle(); });
+        if (cycle.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK); // let the reader go
+            if (fd >= 0) ::close(fd);
+            cycle.wait();
+            ADD_FAILURE() << "the cycle blocked on a pipe";
+            continue;
+        }
+        const Reading fromPipe = cycle.get().reading;
+        ::unlink(path.constData());
+        file(c.name, "");
+        const Reading fromEmptyFile = dev.cycle().reading;
+        EXPECT_EQ(fromPipe.weight, fromEmptyFile.weight);
+        EXPECT_EQ(fromPipe.stable, fromEmptyFile.stable);
+        QFile::remove(dir + QLatin1String(c.name));
+    }
 }
 
 TEST_F(Device, MarkerFilesAreFoundWhateverTheCase) {

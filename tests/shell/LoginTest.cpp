@@ -6,6 +6,7 @@
 #include "shell/LoginControl.h"
 #include "shell/ui/LoginWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -16,7 +17,8 @@
 namespace wg::test {
 namespace {
 
-const QString kOperator = QStringLiteral("WGLOGOP");
+// A name of this run's own: the server's users are shared with every other test run.
+const QString kOperator = QStringLiteral("WGLOGOP%1").arg(QCoreApplication::applicationPid());
 const QString kSecret = QStringLiteral("Sekret#42");
 
 class LoginTest : public ShellDbTest {
@@ -195,7 +197,7 @@ TEST_F(LoginTest, WindowLogsInFromTheKeyboard) {
         EXPECT_EQ(w.passEdit()->echoMode(), QLineEdit::Password);
         EXPECT_FALSE(w.pathEdit()->isVisible());
         w.userEdit()->clear();
-        QTest::keyClicks(w.userEdit(), QStringLiteral("wglogop"));
+        QTest::keyClicks(w.userEdit(), kOperator.toLower());
         EXPECT_EQ(w.userEdit()->text(), kOperator); // upper case
         QTest::keyClick(w.userEdit(), Qt::Key_Return);
         EXPECT_EQ(w.focusWidget(), w.passEdit());
