@@ -30,9 +30,74 @@ QString StationInsertPrefix(const StationContext& stn) {
            QC(StationKey(stn)) + IntLitC(stn.TypStnwsk);
 }
 
+namespace {
+struct KindDef {
+    int code;
+    const char16_t* entry;
+};
+// Kinds 8 and 9 have no entry of the trade program's table: theirs are this program's own.
+constexpr KindDef kKinds[] = {
+    {0, u" 0.Wydawka detal."},
+    {1, u" 1.Obrót wewnętrzny"},
+    {2, u" 2.Zakup ćwierci wołowych"},
+    {3, u" 3.Zakup półtusz wp."},
+    {4, u" 4.Zakup mięsa"},
+    {5, u" 5.Rozchód ćwierci do rozbioru"},
+    {6, u" 6.Rozchód półtusz do rozbioru"},
+    {7, u" 7.Rozchód mięsa do rozbioru"},
+    {8, u" 8.Zakup i obrót ogólny"},
+    {9, u" 9.Rozchód przypraw"},
+    {10, u"10.Obrót wewnętrzny (W)"},
+    {12, u"12.Weryfikacja pojemników"},
+};
+
+#ifndef WG_KINDS
+#define WG_KINDS 0, 1, 10, 12
+#endif
+constexpr int kBuildKinds[] = {WG_KINDS};
+} // namespace
+
+QList<int> KnownKinds() {
+    QList<int> out;
+    for (const KindDef& k : kKinds)
+        out << k.code;
+    return out;
+}
+
+QString KindEntry(int code) {
+    for (const KindDef& k : kKinds)
+        if (k.code == code) return QString::fromUtf16(k.entry);
+    return {};
+}
+
+QList<int> EnabledKinds() {
+    QList<int> out;
+    for (const KindDef& k : kKinds)
+        for (int c : kBuildKinds)
+            if (c == k.code && !out.contains(c)) out << c;
+    return out;
+}
+
+bool KindEnabled(int code) {
+    return EnabledKinds().contains(code);
+}
+
+QString EnabledKindsText() {
+    QStringList parts;
+    for (int c : EnabledKinds())
+        parts << QString::number(c);
+    return parts.join(u';');
+}
+
+QStringList KindEntries(const QList<int>& codes) {
+    QStringList out;
+    for (const KindDef& k : kKinds)
+        if (codes.contains(k.code)) out << QString::fromUtf16(k.entry);
+    return out;
+}
+
 QStringList BuildStationKinds() {
-    return {QStringLiteral(" 0.Wydawka detal."), QStringLiteral(" 1.Obrót wewnętrzny"),
-            QStringLiteral("10.Obrót wewnętrzny (W)"), QStringLiteral("12.Weryfikacja pojemników")};
+    return KindEntries(EnabledKinds());
 }
 
 int KindCode(const QString& entry) {

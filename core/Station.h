@@ -1,6 +1,7 @@
 #pragma once
 // A station: its key, kinds, window title, year tables and weight rounding.
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,17 @@ QString StationWhere(const StationContext& stn);
 // The start of a station parameter write, up to and including the kind and its comma.
 QString StationInsertPrefix(const StationContext& stn);
 
+// Every station kind the program has a window for (or, kind 12, none), in order of code.
+QList<int> KnownKinds();
+// The entry of a kind as the station list shows it (" 1.Obrót wewnętrzny"); empty for an unknown code.
+QString KindEntry(int code);
+// The kinds this build enables (the build setting WG_KINDS, by default 0, 1, 10 and 12), in order.
+QList<int> EnabledKinds();
+bool KindEnabled(int code);
+// The enabled kinds as the build setting lists them ("0;1;10;12").
+QString EnabledKindsText();
+// The entries of a set of kinds, in order of code; unknown codes are left out.
+QStringList KindEntries(const QList<int>& codes);
 // The entries of this build, in order.
 QStringList BuildStationKinds();
 // The code of a kinds entry: all its decimal digits read as an integer (0 when not valid).

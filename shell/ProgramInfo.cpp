@@ -2,6 +2,7 @@
 
 #include "core/Dates.h"
 #include "core/State.h"
+#include "core/Station.h"
 
 namespace wg {
 
@@ -17,6 +18,7 @@ ProgramInfo CollectProgramInfo(const QString& programFile) {
     if (stamp.isEmpty()) stamp = QStringLiteral("30.12.1899 00:00:00"); // date 0
     i.exeStamp = QStringLiteral("( ") + stamp + QStringLiteral(" )");
     i.database = s.DbPath;
+    i.kinds = EnabledKindsText();
     return i;
 }
 

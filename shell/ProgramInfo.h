@@ -13,6 +13,7 @@ struct ProgramInfo {
     QString exe;      // full path of the program file
     QString exeStamp; // "( dd.MM.yyyy hh:mm:ss )"; date 0 when the time cannot be read
     QString database; // DbPath
+    QString kinds;    // the station kinds this build enables, "0;1;10;12"
 };
 
 ProgramInfo CollectProgramInfo(const QString& programFile);

@@ -58,6 +58,7 @@ InfoWindow::InfoWindow(QWidget* parent, const QString& programFile)
     exeRow->addStretch();
     form->addRow(exeRow);
     form->addRow(named(QStringLiteral("lbBaza"), i.database, QStringLiteral("color:navy;")));
+    form->addRow(QStringLiteral("Rodzaje pracy:"), named(QStringLiteral("lbRodzaje"), i.kinds));
     lay->addWidget(panel);
 
     auto* maker = new QGroupBox(QStringLiteral(" Producent "), this);

@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/Files.h"
 #include "core/State.h"
+#include "core/Station.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -53,11 +54,9 @@ TEST_F(Config, FoldersAndFixedValues) {
     EXPECT_EQ(s.ProgramName, QStringLiteral("wagorinal"));
     EXPECT_FALSE(s.OldCopy);
     EXPECT_EQ(s.AppTitle, QStringLiteral("Wagorinal"));
-    EXPECT_EQ(s.StationKinds,
-              (QStringList{QStringLiteral(" 0.Wydawka detal."), QStringLiteral(" 1.Obrót wewnętrzny"),
-                           QStringLiteral("10.Obrót wewnętrzny (W)"),
-                           QStringLiteral("12.Weryfikacja pojemników")}));
-    EXPECT_EQ(s.StationKindsLast, 3);
+    EXPECT_EQ(s.StationKinds, BuildStationKinds());
+    EXPECT_EQ(s.StationKinds.first(), QStringLiteral(" 0.Wydawka detal."));
+    EXPECT_EQ(s.StationKindsLast, s.StationKinds.size() - 1);
     EXPECT_TRUE(s.OrdersDispatch && s.ScanPanelOnOpen && s.InvoicePrint && s.ShowOrderInfo &&
                 s.WarehouseDocs && s.BatchMode && s.UpdateCheck);
     EXPECT_EQ(s.LabelTextLines, 8);

@@ -57,11 +57,32 @@ TEST_F(Station, KeyWhereAndInsertPrefix) {
 }
 
 TEST_F(Station, KindsOfThisBuild) {
+    // The entries of the kinds enabled, in order of code; unknown codes are left out.
+    EXPECT_EQ(KindEntries({12, 0, 10, 1, 11}),
+              (QStringList{QStringLiteral(" 0.Wydawka detal."), QStringLiteral(" 1.Obrót wewnętrzny"),
+                           QStringLiteral("10.Obrót wewnętrzny (W)"),
+                           QStringLiteral("12.Weryfikacja pojemników")}));
+    EXPECT_EQ(KindEntry(3), QStringLiteral(" 3.Zakup półtusz wp."));
+    EXPECT_EQ(KindEntry(9), QStringLiteral(" 9.Rozchód przypraw"));
+    EXPECT_TRUE(KindEntry(11).isEmpty());
+    for (int k : KnownKinds())
+        EXPECT_EQ(KindCode(KindEntry(k)), k) << "the names hold no digits: " << k;
+    // This build's list follows its setting.
+    EXPECT_EQ(st().StationKinds, KindEntries(EnabledKinds()));
+    for (int k : {0, 1, 10, 12})
+        EXPECT_TRUE(KindEnabled(k)) << k;
+    EXPECT_FALSE(KindEnabled(11));
+
+    st().StationKinds = KindEntries({0, 1, 10, 12});
     EXPECT_EQ(FindKind(10), 2);
     EXPECT_EQ(st().StationKinds[FindKind(10)], QStringLiteral("10.Obrót wewnętrzny (W)"));
     EXPECT_EQ(FindKind(0), 0);
     EXPECT_EQ(FindKind(12), 3);
     EXPECT_EQ(FindKind(2), -1);
+    st().StationKinds = KindEntries(KnownKinds());
+    EXPECT_EQ(FindKind(2), 2);
+    EXPECT_EQ(FindKind(9), 9);
+    EXPECT_EQ(FindKind(12), 11);
     EXPECT_EQ(KindCode(QStringLiteral("10.Obrót wewnętrzny (W)")), 10);
     EXPECT_EQ(KindCode(QStringLiteral(" 0.Wydawka detal.")), 0);
     st().StationKinds.clear();

@@ -111,7 +111,7 @@ TEST_F(StationParamsDb, PlantWideParametersAndStationLists) {
     row("OPIS", "S", 0, 0, "Rozbiór", -1);
     row("MMAGAZYN", "S", 0, 0, "M01", 1);
     row("MMAGAZYN", "S", 0, 0, "M01", 0);
-    row("MMAGAZYN", "S", 0, 0, "M01", 7); // a kind this build does not know
+    row("MMAGAZYN", "S", 0, 0, "M01", 11); // a kind the program does not know
     // The refresh seeded six stations; ours carries its description.
     const QStringList stations = InitCmbStnwsk();
     ASSERT_EQ(stations.size(), 6);

@@ -3,6 +3,7 @@
 
 #include "core/Config.h"
 #include "core/State.h"
+#include "core/Station.h"
 #include "shell/ErrorHandler.h"
 #include "shell/Users.h"
 #include "shell/ui/InfoWindow.h"
@@ -52,6 +53,9 @@ TEST(InfoWindowTest, ShowsProgramDatabaseAndPlant) {
     EXPECT_EQ(w.label(QStringLiteral("lbBaza"))->text(), QStringLiteral("serwer:/dane/baza.fdb"));
     EXPECT_EQ(w.label(QStringLiteral("lbExe"))->text(), QStringLiteral("/nie/ma/takiego/programu"));
     EXPECT_EQ(w.label(QStringLiteral("lbData"))->text(), QStringLiteral("( 30.12.1899 00:00:00 )"));
+    // The build's station kinds, as its setting lists them.
+    EXPECT_EQ(w.label(QStringLiteral("lbRodzaje"))->text(), EnabledKindsText());
+    EXPECT_TRUE(EnabledKindsText().startsWith(QStringLiteral("0;1;")));
 }
 
 class UsersTest : public ShellDbTest {

@@ -95,9 +95,9 @@ TEST_F(DemoPlant, NamesAreInvented) {
     }
     ASSERT_GT(names.size(), 20);
     const QString all = names.join(QLatin1Char('\n'));
-    for (const char* chain : {"Stokrotka", "Groszek", "Centrum", "Euro", "Biedronka", "Żabka", "Lewiatan",
-                              "Dino", "Carrefour", "Auchan", "Lidl", "Kaufland", "Netto", "Spar", "Społem",
-                              "Kowalski", "Nowak"})
+    for (const char* chain :
+         {"Stokrotka", "Groszek", "Centrum", "Euro", "Biedronka", "Żabka", "Lewiatan", "Dino", "Carrefour",
+          "Auchan", "Lidl", "Kaufland", "Netto", "Spar", "Społem", "Kowalski", "Nowak"})
         EXPECT_FALSE(all.contains(QString::fromUtf8(chain), Qt::CaseInsensitive)) << chain;
 }
 
@@ -143,9 +143,10 @@ TEST_F(DemoPlant, DataIsConsistent) {
     EXPECT_EQ(zero(QStringLiteral("select count(*) as n from rejmag r where r.ilosc <> "
                                   "(select sum(m.ilosc) from maga2024 m where m.nr_paczki = r.nr_paczki)")),
               0);
-    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from maga2024 m where not exists "
-                                  "(select 1 from rejmag r where r.nr_paczki = m.nr_paczki)")),
-              0);
+    EXPECT_EQ(
+        zero(QStringLiteral("select count(*) as n from maga2024 m where m.rodz_dok <> 'PZ' and not exists "
+                            "(select 1 from rejmag r where r.nr_paczki = m.nr_paczki)")),
+        0);
     // The month's stock card holds the month's receipts and issues.
     EXPECT_EQ(zero(QStringLiteral(
                   "select count(*) as n from kama2024 k where k.typm = 1 and k.rokmc = '2024.05' and "
@@ -174,7 +175,7 @@ TEST_F(DemoPlant, DataIsConsistent) {
                   "select count(*) as n from kartas2024 k join jm j on j.kod = k.jm where j.czy_kg = 0 "
                   "and k.asort not in (select asort from kodypoj)")),
               0);
-    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from kierunki where wsk = 'M'")), 4);
+    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from kierunki where wsk = 'M'")), 5);
     EXPECT_GT(zero(QStringLiteral("select count(*) as n from zlec_obr where wsk_end = 0")), 0);
     EXPECT_EQ(q.ReadString(QStringLiteral("PSTRING"),
                            QStringLiteral("select pstring from parametry where lokalizacja = 'GLOBAL' and "
@@ -188,6 +189,46 @@ TEST_F(DemoPlant, DataIsConsistent) {
                   "and w.cena <> (select cena from p_cennik2024(w.kod, w.data, '30.12.1899', "
                   "iif(char_length(k.nrceny) = 2, left(k.nrceny, 1), k.nrceny), w.asort, w.magazyn))")),
               0);
+}
+
+// What the purchase, cutting and spice stations need: suppliers, the purchase direction, quarters
+// by ear tag and half-carcasses with their class, bought in the last two days and not yet issued to
+// cutting, each document in the purchase register; spices in a store of their own.
+TEST_F(DemoPlant, PurchasesEarTagsClassesAndSpices) {
+    const trade::DemoSummary s = generate();
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    EXPECT_EQ(
+        zero(QStringLiteral("select count(*) as n from kierunki where kierunek = '999' and wsk <> 'M'")), 1);
+    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from kartod where kod between 2001 and 2099")), 6);
+    for (int kind : {2, 3})
+        EXPECT_GT(zero(QStringLiteral("select count(*) as n from wazenia where nr_term = %1 and "
+                                      "stanowisko = 'SW04' and data = '19.05.2024' and kod >= 2001 and "
+                                      "skad = '999' and dokad = '01' and data_rw is null")
+                           .arg(kind)),
+                  3)
+            << kind;
+    // Ear tags of quarters: PL and 12 digits, at most four quarters to a tag and day.
+    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from wazenia where nr_term = 2 and "
+                                  "(char_length(nr_tatu) <> 14 or nr_tatu not similar to 'PL[0-9]{12}')")),
+              0);
+    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from (select nr_tatu, data from wazenia where "
+                                  "nr_term = 2 group by 1, 2 having count(*) > 4)")),
+              0);
+    EXPECT_EQ(
+        zero(QStringLiteral("select count(*) as n from wazenia where nr_term = 3 and "
+                            "(klasae not in ('S', 'E', 'U', 'R', 'O', 'P') or nr_tatu not like '%/%')")),
+        0);
+    // Every purchase document: its movement lines as PZ and one purchase register row with its value.
+    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from (select distinct nr_paczki from wazenia where "
+                                  "nr_term in (2, 3)) p where not exists (select 1 from rejzak r where "
+                                  "r.nr_paczki = p.nr_paczki and r.wartosc = (select sum(m.wartosc) from "
+                                  "maga2024 m where m.nr_paczki = p.nr_paczki and m.rodz_dok = 'PZ'))")),
+              0);
+    EXPECT_EQ(
+        zero(QStringLiteral("select count(*) as n from kartas2024 where asort like 'P%' and mag = '04'")), 6);
+    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from kama2024 where magazyn = '04' and typm = 1 "
+                                  "and rokmc = '2024.05' and sp > 0")),
+              6);
 }
 
 TEST_F(DemoPlantRefreshed, FillsTheColumnsTheRefreshAdds) {
@@ -223,11 +264,14 @@ TEST_F(DemoPlantNewYear, ALargeHistorySpansBothYearsAndKeepsTheIndexes) {
     o.size = 3000;
     const trade::DemoSummary s = trade::generateDemo(a, o);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    EXPECT_EQ(count(QStringLiteral("WAZENIA")), 3000);
+    // The size counts the turnover and dispatch; the last two days' purchases come on top.
+    const int bought = count(QStringLiteral("WAZENIA"), QStringLiteral("nr_term in (2, 3)"));
+    EXPECT_GT(bought, 0);
+    EXPECT_EQ(count(QStringLiteral("WAZENIA")), 3000 + bought);
     // A year back from 3 January: almost all of it in last year's tables.
     EXPECT_GT(count(QStringLiteral("MAGA2023")), 2900);
     EXPECT_GT(count(QStringLiteral("MAGA2024")), 0);
-    EXPECT_EQ(count(QStringLiteral("MAGA2023")) + count(QStringLiteral("MAGA2024")), 3000);
+    EXPECT_EQ(count(QStringLiteral("MAGA2023")) + count(QStringLiteral("MAGA2024")), 3000 + bought);
     EXPECT_EQ(
         zero(QStringLiteral("select count(*) as n from maga2023 where extract(year from data_dwp) <> 2023")),
         0);

@@ -18,7 +18,7 @@ struct AsortDef {
 };
 
 // Assortments of the plant: pork and beef cuts and offal by weight, cured meats by weight and by
-// the piece, returnable containers.
+// the piece, spices and additives, returnable containers.
 const AsortDef kAsorts[] = {
     {"W100", "Półtusza wieprzowa", "kg", "WIE", "01", 0, 9.80},
     {"W101", "Szynka wieprzowa b/k", "kg", "WIE", "01", 0, 17.90},
@@ -55,6 +55,12 @@ const AsortDef kAsorts[] = {
     {"D410", "Parówki wieprzowe 250 g", "szt", "WED", "02", 0.25, 5.40},
     {"D411", "Kiełbasa krakowska sucha 400 g", "szt", "WED", "02", 0.4, 16.80},
     {"D412", "Kaszanka 500 g", "szt", "WED", "02", 0.5, 4.90},
+    {"P501", "Pieprz czarny mielony", "kg", "PRZ", "04", 0, 48.00},
+    {"P502", "Sól peklowa", "kg", "PRZ", "04", 0, 2.10},
+    {"P503", "Czosnek granulowany", "kg", "PRZ", "04", 0, 31.50},
+    {"P504", "Majeranek otarty", "kg", "PRZ", "04", 0, 39.90},
+    {"P505", "Gałka muszkatołowa mielona", "kg", "PRZ", "04", 0, 96.00},
+    {"P506", "Papryka słodka mielona", "kg", "PRZ", "04", 0, 27.80},
     {"E2", "Pojemnik E2", "szt", "OPK", "01", 0, 0},
     {"H1", "Pojemnik H1", "szt", "OPK", "01", 0, 0},
     {"PAL", "Paleta EUR", "szt", "OPK", "01", 0, 0},
@@ -79,6 +85,10 @@ const char* kNames[] = {"Pod Lipą",      "Przy Młynie",   "Na Rogu",    "Pod G
                         "Przy Kuźni",    "Pod Jarzębiną", "Pod Dębem",  "Przy Bramie"};
 const char* kStreets[] = {"ul. Polna",    "ul. Długa",    "ul. Rynek",
                           "ul. Kolejowa", "ul. Ogrodowa", "ul. Lipowa"};
+// Suppliers of livestock and carcasses (invented names).
+const char* kSupplierNames[] = {"Gospodarstwo Rolne Pod Lasem",    "Hodowla Bydła Zielona Łąka",
+                                "Ferma Trzody Nad Potokiem",       "Skup Żywca Przy Drodze",
+                                "Gospodarstwo Rolne Pod Topolami", "Hodowla Trzody Za Wzgórzem"};
 const char* kExportNames[] = {"Fleischerei Musterhof GmbH", "Metzgerei Am Probeweg",
                               "Řeznictví U Vzoru s.r.o.",   "Maso Ukázka",
                               "Mäsiarstvo Pri Vzore",       "UAB Pavyzdys"};
@@ -214,6 +224,7 @@ void Plant::dictionaries() {
         {QStringLiteral("WOL"), QStringLiteral("Wołowina"), 7, QStringLiteral("od 0 do 4 °C")},
         {QStringLiteral("POD"), QStringLiteral("Podroby"), 3, QStringLiteral("od 0 do 3 °C")},
         {QStringLiteral("WED"), QStringLiteral("Wędliny"), 14, QStringLiteral("od 0 do 6 °C")},
+        {QStringLiteral("PRZ"), QStringLiteral("Przyprawy i dodatki"), 365, QStringLiteral("do 25 °C")},
         {QStringLiteral("OPK"), QStringLiteral("Opakowania zwrotne"), 0, QString()}};
     for (const auto& [g, n, t, tp] : groups) {
         if (shelf)
@@ -243,6 +254,8 @@ void Plant::dictionaries() {
          QStringLiteral("[RDOK]/[MAG]/[MC]/[ROK2]/[LICZ4]"), 1, 2},
         {QStringLiteral("03"), QStringLiteral("Mroźnia"), QStringLiteral("M"),
          QStringLiteral("[RDOK]/[MAG]/[ROK4]/[LICZ5]"), 0, 0},
+        {QString::fromLatin1(kSpiceStore), QStringLiteral("Magazyn przypraw"), QStringLiteral("M"),
+         QStringLiteral("[RDOK]/[MAG]/[MC]/[ROK2]/[LICZ4]"), 1, 0},
         {QStringLiteral("BUF"), QStringLiteral("Bufor wysyłki"), QStringLiteral("M"),
          QStringLiteral("[RDOK]/BUF/[DZIEN][MC][ROK2]/[LICZ3]"), 2, 0},
         {QStringLiteral("R10"), QStringLiteral("Rozbiór"), QStringLiteral("U"),
@@ -252,6 +265,8 @@ void Plant::dictionaries() {
         {QStringLiteral("R30"), QStringLiteral("Peklownia"), QStringLiteral("U"),
          QStringLiteral("[RDOK]/R30/[MC]/[ROK2]/[LICZ4]"), 1, 0},
         {QStringLiteral("ODB"), QStringLiteral("Odbiorcy"), QStringLiteral("K"), QString(), 0, 0},
+        {QString::fromLatin1(kPurchase), QStringLiteral("Zakup od dostawców"), QStringLiteral("D"), QString(),
+         0, 0},
     };
     for (const auto& [k, n, wsk, wzor, rn, vp] : dirs) {
         kier.add({k, n, wsk, wzor, rn, vp});
@@ -300,6 +315,10 @@ void Plant::assortments() {
     }
     for (const Asort& a : asorts_) {
         if (a.container) continue;
+        if (a.grupa == QLatin1String("PRZ")) {
+            spices_.push_back(&a);
+            continue;
+        }
         sellable_.push_back(&a);
         if (a.grupa == QLatin1String("WED"))
             cured_.push_back(&a);
@@ -397,6 +416,21 @@ void Plant::customers() {
     for (const Customer& c : customers_)
         k.add({c.kod, c.name, c.city, c.shortName, c.nip, c.city, c.street, c.nrceny, c.route, c.country,
                c.upust});
+    for (int i = 0; i < int(std::size(kSupplierNames)); ++i) {
+        Customer c;
+        c.kod = kFirstSupplier + i;
+        c.name = QString::fromUtf8(kSupplierNames[i]);
+        c.city = QString::fromUtf8(kPlaces[(i * 3) % 10].city);
+        c.shortName = c.name.left(20) + QStringLiteral(" %1").arg(c.kod);
+        c.street = QStringLiteral("%1 %2").arg(QString::fromUtf8(kStreets[i % 6])).arg(rng_.range(1, 60));
+        c.nip = QString::number(rng_.range(100000000, 999999999)) + QString::number(rng_.range(0, 9));
+        c.nrceny = QStringLiteral("1");
+        c.country = QStringLiteral("PL");
+        c.route = 6; // they deliver themselves
+        suppliers_.push_back(c);
+        k.add({c.kod, c.name, c.city, c.shortName, c.nip, c.city, c.street, c.nrceny, c.route, c.country,
+               c.upust});
+    }
 
     // Two chains with their own names and barcodes of some assortments.
     Bulk& obcy = w_.table(QStringLiteral("OBCYAS"),
@@ -445,7 +479,7 @@ void Plant::parameters() {
     s("WRB", "ASORPLT", QStringLiteral("W100"));
     s("WRB", "ASORCWP", QStringLiteral("B200"));
     s("WRB", "ASORCWT", QStringLiteral("B201"));
-    s("WRB", "KIERZAKUPU", QStringLiteral("999"));
+    s("WRB", "KIERZAKUPU", QString::fromLatin1(kPurchase));
     i("WRB", "REJZAKUPU", 1);
     s("WRB", "MAGBUF", QString::fromLatin1(kBuffer));
     i("WRB", "WRITMAGBUF", 1);

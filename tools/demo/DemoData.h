@@ -90,6 +90,7 @@ private:
     void historyDay(const QDate& day, int weighings);
     void turnover(const QDate& day, int count);
     void dispatchDay(const QDate& day, int count);
+    void purchases(const QDate& day);
     void todaysOrders();
     std::vector<OrderLine> orderLines(const Customer& c, const QDate& day);
     struct Issued {
@@ -104,7 +105,8 @@ private:
     void weigh(const QDate& day, QTime& clock, const QString& stn, int term, const Asort& a, double qty,
                int pieces, const QString& skad, const QString& dokad, const QString& mag, const QString& kier,
                int robr, const QString& partia, const QDate& dataPart, Package& doc, int kod, int trasa,
-               const QString& nrZamow, double price, double upust, const QString& eanPoj);
+               const QString& nrZamow, double price, double upust, const QString& eanPoj,
+               const QString& nrTatu = {}, const QString& klasae = {});
     void stockCards();
     void counters();
     void finish();
@@ -132,7 +134,8 @@ private:
 
     std::vector<Asort> asorts_;
     std::vector<const Asort*> cuts_, pork_, cured_, sellable_;
-    std::vector<Customer> customers_;
+    std::vector<Customer> customers_, suppliers_;
+    std::vector<const Asort*> spices_;
     std::map<QString, std::pair<QString, int>> patterns_; // direction -> (pattern, period)
     int package_ = 0;
     int orderSeq_ = 0;
@@ -166,6 +169,7 @@ private:
     Bulk* zzamsprz_ = nullptr;
     Bulk* dysponent_ = nullptr;
     Bulk* rejmag_ = nullptr;
+    Bulk* rejzak_ = nullptr;
 };
 
 } // namespace wg::trade::demo

@@ -47,6 +47,8 @@ void Plant::history() {
                            Col::p("EAN_POJ", "VARCHAR(20)"),
                            Col::p("KOD_POJ", "VARCHAR(20)"),
                            Col::p("TARA_POJ", "NUMERIC(15,4)"),
+                           Col::p("NR_TATU", "VARCHAR(14)"),
+                           Col::p("KLASAE", "VARCHAR(1)"),
                            Col::lit("STATUS", "0"),
                            Col::lit("TYPM", "1"),
                            Col::lit("TARA_FOLIA", "0"),
@@ -173,6 +175,28 @@ void Plant::history() {
                                                    Col::lit("KSIEGOWANE", "''"),
                                                    Col::lit("TRESC", "''"),
                                                    Col::lit("WYBOR", "0")});
+    // The purchase register: one row per purchase document.
+    rejzak_ = &w_.table(QStringLiteral("REJZAK"), {Col::p("ROKMC", "VARCHAR(7)"),
+                                                   Col::p("REJ", "INTEGER"),
+                                                   Col::p("NR_PACZKI", "INTEGER"),
+                                                   Col::p("KOD", "INTEGER"),
+                                                   Col::p("NUMFAK", "VARCHAR(20)"),
+                                                   Col::p("DATA_DWP", "DATE"),
+                                                   Col::p("WARTOSC", "NUMERIC(15,2)"),
+                                                   Col::p("OPERATOR", "VARCHAR(31)"),
+                                                   Col::p("MAGAZYN", "VARCHAR(3)"),
+                                                   Col::same("DATA_FAKTURY", 5),
+                                                   Col::same("DATA_WPLYWU", 5),
+                                                   Col::same("DATA_WPISU", 5),
+                                                   Col::same("NETTO", 6),
+                                                   Col::lit("ROBR", "1"),
+                                                   Col::lit("LP_REJ", "0"),
+                                                   Col::lit("PLATNIK", "0"),
+                                                   Col::lit("WSK_DEKR", "0"),
+                                                   Col::lit("FV", "1"),
+                                                   Col::lit("RF", "1"),
+                                                   Col::lit("ANUL", "0"),
+                                                   Col::lit("WYBOR", "0")});
     zzamsprz_ = &w_.table(QStringLiteral("ZZAMSPRZ"),
                           {Col::p("NR_ZAMOW", "VARCHAR(20)"), Col::p("KOD", "INTEGER"),
                            Col::p("DATA", "DATE"), Col::p("TERMIN_DOSTAWY", "DATE"),
@@ -227,9 +251,15 @@ void Plant::historyDay(const QDate& day, int weighings) {
     const int dispatch = weighings * 35 / 100;
     turnover(day, weighings - dispatch);
     dispatchDay(day, dispatch);
-    for (const auto& [nr, p] : packages_)
-        rejmag_->add({rokmc(p.day), p.mag, p.kier, p.kod, nr, p.robr, p.numfak, p.rdok, p.nrZamow, p.day,
-                      round2(p.value), round3(p.qty), p.operatorName});
+    if (day >= o_.today.addDays(-2)) purchases(day);
+    for (const auto& [nr, p] : packages_) {
+        if (p.rdok == QLatin1String("PZ"))
+            rejzak_->add(
+                {rokmc(p.day), 1, nr, p.kod, p.numfak, p.day, round2(p.value), p.operatorName, p.mag});
+        else
+            rejmag_->add({rokmc(p.day), p.mag, p.kier, p.kod, nr, p.robr, p.numfak, p.rdok, p.nrZamow, p.day,
+                          round2(p.value), round3(p.qty), p.operatorName});
+    }
     packages_.clear();
 }
 
@@ -250,16 +280,16 @@ void Plant::weigh(const QDate& day, QTime& clock, const QString& stn, int term, 
                   int pieces, const QString& skad, const QString& dokad, const QString& mag,
                   const QString& kier, int robr, const QString& partia, const QDate& dataPart, Package& doc,
                   int kod, int trasa, const QString& nrZamow, double price, double upust,
-                  const QString& eanPoj) {
+                  const QString& eanPoj, const QString& nrTatu, const QString& klasae) {
     clock = clock.addSecs(rng_.range(20, 90));
     const QDateTime czas(day, clock);
     const QString op = term == 0 ? QStringLiteral("ANOWAK") : QStringLiteral("JKOWALSKI");
     const QString kodPoj =
         eanPoj.isEmpty() ? QString() : (a.byPiece() ? QStringLiteral("H1") : QStringLiteral("E2"));
     const double tara = eanPoj.isEmpty() ? 0.0 : (a.byPiece() ? 0.9 : 1.8);
-    wazenia_->add({day,    czas,     a.code, qty,   pieces,  price,      upust,  skad,
-                   dokad,  mag,      kod,    trasa, nrZamow, doc.numfak, doc.nr, robr,
-                   partia, dataPart, stn,    term,  op,      eanPoj,     kodPoj, tara});
+    wazenia_->add({day, czas, a.code, qty,     pieces,     price,  upust,  skad,   dokad,
+                   mag, kod,  trasa,  nrZamow, doc.numfak, doc.nr, robr,   partia, dataPart,
+                   stn, term, op,     eanPoj,  kodPoj,     tara,   nrTatu, klasae});
     const double value = round2(qty * price);
     maga_[day.year()]->add({a.code,
                             price,
@@ -352,6 +382,60 @@ void Plant::turnover(const QDate& day, int count) {
                   QString::fromLatin1(kCuredStore), QString::fromLatin1(kCuredStore),
                   QString::fromLatin1(kSausages), 1, batchDay + a.code, day, doc, 0, 0, QString(),
                   bookPrice(a, day), 0, QString());
+        }
+    }
+}
+
+void Plant::purchases(const QDate& day) {
+    // One purchase document per supplier and kind: beef quarters (kind 2) by ear tag, at most four
+    // quarters to a tag, and pork half-carcasses (kind 3) numbered within the day, with their class.
+    QTime clock(4, 30);
+    const QString stn = QString::fromLatin1(kPurchaseStation), mag = QString::fromLatin1(kColdStore),
+                  kier = QString::fromLatin1(kPurchase);
+    const auto& [pattern, rn] = std::make_pair(QStringLiteral("PZ/[REJ]/[MC]/[ROK2]/[LICZ4]"), 1);
+    const auto find = [this](const char* code) -> const Asort& {
+        for (const Asort& a : asorts_)
+            if (a.code == QLatin1String(code)) return a;
+        throw fb::Error(QStringLiteral("Brak asortymentu %1").arg(QLatin1String(code)));
+    };
+    const Asort &half = find(kHalfCarcass), &front = find(kFrontQuarter), &rear = find(kRearQuarter);
+    const QString batchDay = QStringLiteral("%1").arg(day.dayOfYear(), 3, 10, QLatin1Char('0'));
+    int carcass = 100;
+    for (int kind : {2, 3}) {
+        for (size_t s = kind == 2 ? 0 : 3; s < (kind == 2 ? 3u : suppliers_.size()); ++s) {
+            const Customer& sup = suppliers_[s];
+            const int nr = newPackage();
+            Package& doc = packages_[nr];
+            doc.nr = nr;
+            doc.numfak = number(pattern, rn, QStringLiteral("PZ"), mag, day, 1, true);
+            doc.rdok = QStringLiteral("PZ");
+            doc.mag = mag;
+            doc.kier = kier;
+            doc.robr = 1;
+            doc.kod = sup.kod;
+            doc.day = day;
+            if (kind == 2) {
+                for (int animal = 0, n = rng_.range(2, 4); animal < n; ++animal) {
+                    const QString tag = QStringLiteral("PL%1%2")
+                                            .arg(sup.kod * 100 + int(s) + 1, 6, 10, QLatin1Char('0'))
+                                            .arg(rng_.range(100000, 999999));
+                    for (int q = 0, quarters = rng_.range(2, 4); q < quarters; ++q) {
+                        const Asort& a = q % 2 ? rear : front;
+                        weigh(day, clock, stn, 2, a, round3(rng_.range(58000, 92000) / 1000.0), 1, kier, mag,
+                              mag, kier, 1, batchDay + a.code, day, doc, sup.kod, 0, QString(),
+                              bookPrice(a, day), 0, QString(), tag);
+                    }
+                }
+            } else {
+                static const char* kClasses[] = {"E", "U", "U", "R", "R", "O", "S", "P"};
+                for (int n = rng_.range(4, 9); n > 0; --n) {
+                    const QString tag = QStringLiteral("%1/%2").arg(++carcass).arg(sup.kod);
+                    weigh(day, clock, stn, 3, half, round3(rng_.range(38000, 52000) / 1000.0), 1, kier, mag,
+                          mag, kier, 1, batchDay + half.code, day, doc, sup.kod, 0, QString(),
+                          bookPrice(half, day), 0, QString(), tag,
+                          QString::fromLatin1(kClasses[rng_.range(0, 7)]));
+                }
+            }
         }
     }
 }

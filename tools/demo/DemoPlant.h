@@ -3,13 +3,15 @@
 // exist for the year of `today` and the year before, and hold no data yet).
 //
 // What it writes: warehouses (cold store, cured-meat store with batch rows on its stock card,
-// frozen store, dispatch buffer), production departments, registers, units, groups, assortments
-// sold by weight and by the piece, container kinds, customers in several price categories and
-// countries, customers' own assortment names and barcodes, routes, users, label definitions,
-// processing orders, number patterns (KIERUNKI, PARAMETRY) and the counters they reached
-// (LICZNIKDOK), the plant's own settings in PARAMETRY section WRB, a history of internal turnover
-// and dispatch (weighings, movement lines, registers, stock cards, past orders with their dispatch
-// rows) and today's orders with their lines and dispatch rows, not yet weighed.
+// frozen store, spice store, dispatch buffer), production departments, the purchase direction,
+// registers, units, groups, assortments sold by weight and by the piece, spices, container kinds,
+// customers in several price categories and countries, suppliers, customers' own assortment names and
+// barcodes, routes, users, label definitions, processing orders, number patterns (KIERUNKI, PARAMETRY) and
+// the counters they reached (LICZNIKDOK), the plant's own settings in PARAMETRY section WRB, a history of
+// internal turnover and dispatch (weighings, movement lines, registers, stock cards, past orders with their
+// dispatch rows), the purchases of the last two days (beef quarters by ear tag, pork half-carcasses with
+// their carcass class, not yet issued to cutting, with the purchase register) and today's orders
+// with their lines and dispatch rows, not yet weighed.
 //
 // Every value comes from a fixed-seed generator and `today`: the same options give the same data.
 #include "db/Firebird.h"
@@ -42,11 +44,19 @@ DemoSummary generateDemo(fb::Attachment& db, const DemoOptions& options,
 
 // The codes the demo plant uses, for tests and tools.
 namespace demo {
-inline const char* kColdStore = "01";  // main warehouse, dispatch from here
-inline const char* kCuredStore = "02"; // keeps batch rows on its stock card (VPARTIE 2)
-inline const char* kBuffer = "BUF";    // dispatch buffer warehouse
-inline const char* kCutting = "R10";   // production department: cutting
-inline const char* kSausages = "R20";  // production department: cured meats
+inline const char* kColdStore = "01";         // main warehouse, dispatch from here
+inline const char* kCuredStore = "02";        // keeps batch rows on its stock card (VPARTIE 2)
+inline const char* kBuffer = "BUF";           // dispatch buffer warehouse
+inline const char* kCutting = "R10";          // production department: cutting
+inline const char* kSausages = "R20";         // production department: cured meats
+inline const char* kCuring = "R30";           // production department: curing (spices go there)
+inline const char* kSpiceStore = "04";        // spices and additives
+inline const char* kPurchase = "999";         // the purchase direction (KierZakupu): suppliers
+inline const int kFirstSupplier = 2001;       // suppliers 2001..2006 (customers are 1001 on)
+inline const char* kHalfCarcass = "W100";     // AsorPlt
+inline const char* kFrontQuarter = "B200";    // AsorCwP
+inline const char* kRearQuarter = "B201";     // AsorCwT
+inline const char* kPurchaseStation = "SW04"; // purchases (kinds 2, 3) of the history
 } // namespace demo
 
 } // namespace wg::trade
