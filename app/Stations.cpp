@@ -7,10 +7,12 @@
 
 #include "shell/ui/StationWindows.h"
 
+#include "core/Station.h"
 #include "core/StationContext.h"
 #include "db/Query.h"
 #include "labels/ui/DefinitionsWindow.h"
 #include "labels/ui/LabelPreview.h"
+#include "production/ui/SpiceWindow.h"
 #include "production/ui/TurnoverWindow.h"
 
 namespace wg {
@@ -18,6 +20,10 @@ namespace wg {
 void registerWindows() {
     registerStationWindow(1,
                           [](StationSession& s, QWidget* parent) { return new TurnoverWindow(s, parent); });
+    // The stations of other kinds, when the build enables them (WG_KINDS).
+    if (KindEnabled(9))
+        registerStationWindow(9,
+                              [](StationSession& s, QWidget* parent) { return new SpiceWindow(s, parent); });
     registerShellWindow(kLabelsWindow, [](StationContext& choice, QWidget* parent) {
         return new labels::DefinitionsWindow(dm(), choice.DataDok, parent);
     });

@@ -54,6 +54,16 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
     const int savedPackage = w.NR_PACZKI;
     db().StartSQLA();
     bool ok = !db().transactionFailed();
+    if (ok && o.check) {
+        QString refusal;
+        ok = o.check(refusal);
+        if (!ok && !refusal.isEmpty()) {
+            if (db().inTransaction()) db().EndSQLA(false);
+            r.refused = true;
+            r.error = refusal;
+            return Round::Failed;
+        }
+    }
     if (ok && o.newDocument && package <= 0) {
         package = dmh().FnrPaczki();
         if (package <= 0) {
@@ -71,7 +81,14 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
             w.NR_PACZKI = package;
         }
     }
-    ok = ok && !w.NUMFAK.isEmpty() && ZapisWazenia();
+    QString refusal;
+    if (ok && o.writeRow) {
+        ok = !w.NUMFAK.isEmpty() && o.writeRow(refusal);
+    } else if (ok && o.afterInsert) {
+        ok = !w.NUMFAK.isEmpty() && ZapisWazenia(r.klucz) && o.afterInsert(r.klucz);
+    } else {
+        ok = ok && !w.NUMFAK.isEmpty() && ZapisWazenia();
+    }
     if (ok && o.wykaz) ok = ZapiszWykazR();
     ok = ok && ZapiszMaga();
     bool committed = false;
@@ -81,11 +98,17 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
         db().EndSQLA(false);
     }
     if (committed) return Round::Done;
+    r.klucz = 0;
     if (o.newDocument) {
         // The number and package belong to the lost transaction.
         w.NUMFAK = savedNumber;
         w.NR_PACZKI = savedPackage;
         r.number.clear();
+    }
+    if (!refusal.isEmpty()) {
+        r.refused = true;
+        r.error = refusal;
+        return Round::Failed;
     }
     r.error = r.noPattern ? QStringLiteral("Brak wzorca ustalenia numeru dokumentu") : db().LastError;
     if (!r.noPattern && w.NUMFAK.isEmpty() && r.error.isEmpty())

@@ -10,6 +10,7 @@
 #include "ops/Weighing.h"
 
 #include <QString>
+#include <functional>
 
 namespace wg {
 
@@ -17,6 +18,15 @@ struct SaveOptions {
     bool newDocument = false; // number a new document (and draw its package number) first
     bool wykaz = true;        // also remember the combination in the internal turnover list
     int maxAttempts = 100;    // rounds of the whole save when concurrent stations collide
+    // Runs first in the transaction, in every round. False ends the save: refused when it put its
+    // reason into the text (nothing is repeated), failed otherwise.
+    std::function<bool(QString& refusal)> check = {};
+    // Runs right after the WAZENIA row with the row's own key (INSERT … RETURNING); false fails
+    // the save.
+    std::function<bool(qint64 klucz)> afterInsert = {};
+    // Writes the weighing in place of the insert (a stored row stamped with the document): false
+    // ends the save, refused when it put its reason into the text.
+    std::function<bool(QString& refusal)> writeRow = {};
 };
 
 struct SaveResult {
@@ -25,6 +35,8 @@ struct SaveResult {
     QString error;          // the database's text, or the reason the save did not run
     QString number;         // the document number of a new document
     bool noPattern = false; // no numbering pattern: "Brak wzorca ustalenia numeru dokumentu"
+    bool refused = false;   // the check refused the save (its reason in error)
+    qint64 klucz = 0;       // the new row's key, when afterInsert ran
 };
 
 // The shared weighing operations of one station, with the save sequence of the production

@@ -160,6 +160,18 @@ void Tdmu::UstalTypy(TRekWaga& r) {
 }
 
 bool Tdmu::ZapisWazenia() {
+    return db_.RunSQL(insertWazenia());
+}
+
+bool Tdmu::ZapisWazenia(qint64& klucz) {
+    klucz = 0;
+    const std::optional<DataSet> ds = db_.OpenWrite(insertWazenia() + QStringLiteral(" returning klucz"));
+    if (!ds || ds->isEmpty()) return false;
+    klucz = ds->integer(QStringLiteral("KLUCZ"));
+    return klucz != 0;
+}
+
+QString Tdmu::insertWazenia() {
     TRekWaga& r = rw_;
     r.DATA_PART = DataPartii(r.PARTIA, stn_.DataDok);
     const QString sql =
@@ -175,7 +187,7 @@ bool Tdmu::ZapisWazenia() {
         QC(r.OPERATOR) + StampLitC(QDateTime::currentDateTime()) + QC(r.KOD_POJ) + FloatLitC(r.TARA_FOLIA) +
         FloatLitC(r.TARA_POJ) + FloatLitC(r.CENA) + FloatLitC(r.UPUST) + DC(r.TERMIN_P) + IntLitC(r.TYPM) +
         DC(r.DATA_PART) + QC(r.PARTIA) + DC(r.DATA_OBTE) + QC(r.KLASAE) + IntLit(r.IDW) + ')';
-    return db_.RunSQL(sql);
+    return sql;
 }
 
 namespace {

@@ -69,6 +69,9 @@ public:
     QString DajTypM(const QString& code);
 
     bool ZapisWazenia();
+    // The same, giving the new row's key (INSERT … RETURNING): no other station's row can be taken
+    // for it.
+    bool ZapisWazenia(qint64& klucz);
     bool ZapiszWykazR();
     // Removes an assortment from the station's combinations of a direction pair (ASORT_FAZY rows
     // of this station and kind). Every combination list of the process forgets what it knew, so
@@ -119,6 +122,8 @@ public:
     Tdmh& dmh() { return *h_; }
 
 private:
+    QString insertWazenia();
+
     Tdm& db_;
     StationContext& stn_;
     TRekWaga& rw_;

@@ -50,6 +50,7 @@ struct ListRequest {
     QString condition, key, caption;
     FieldRef target;
     std::function<void()> nameRoutine;
+    bool anywhere = false; // the search matches anywhere in the names, whatever mKrtSzukPocz says
 };
 
 class CodeFields {

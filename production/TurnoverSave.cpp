@@ -13,6 +13,7 @@
 #include "db/Query.h"
 #include "ops/CodeEntry.h"
 #include "ops/Save.h"
+#include "production/SaveReport.h"
 
 namespace wg {
 
@@ -289,14 +290,7 @@ bool TurnoverStation::WriteAsortExecute() {
     o.newDocument = newDoc;
     const SaveResult r = ops_->ZapiszWazenie(o);
     if (!r.ok) {
-        if (r.noPattern) {
-            ShowNotice(QStringLiteral("Brak wzorca ustalenia numeru dokumentu"), kTeal);
-            WriteHist(db_, stn_,
-                      QStringLiteral("Pusty nr dok.") + rw.RDOK + u' ' + rw.SKAD + QStringLiteral("->") +
-                          rw.DOKAD);
-        } else {
-            ShowDbError(QStringLiteral("Ważenie nie zostało zapisane w bazie danych."), r.error);
-        }
+        ReportSaveFailure(db_, stn_, rw, r, QStringLiteral("Ważenie nie zostało zapisane w bazie danych."));
         emitChanged();
         return false;
     }

@@ -14,6 +14,7 @@
 #include "db/Query.h"
 #include "ops/Save.h"
 #include "ops/StationParams.h"
+#include "production/SaveReport.h"
 
 namespace wg {
 
@@ -109,15 +110,8 @@ bool TurnoverWStation::WriteAsortExecute() {
     o.newDocument = newDoc;
     const SaveResult r = ops_->ZapiszWazenie(o);
     if (!r.ok) {
-        if (r.noPattern) {
-            // A weighing without a document number would be counted twice by the batch stock.
-            ShowNotice(QStringLiteral("Brak wzorca ustalenia numeru dokumentu"), kTeal);
-            WriteHist(db_, stn_,
-                      QStringLiteral("Pusty nr dok.") + rw.RDOK + u' ' + rw.SKAD + QStringLiteral("->") +
-                          rw.DOKAD);
-        } else {
-            ShowDbError(QStringLiteral("Ważenie nie zostało zapisane w bazie danych."), r.error);
-        }
+        // A weighing without a document number would be counted twice by the batch stock.
+        ReportSaveFailure(db_, stn_, rw, r, QStringLiteral("Ważenie nie zostało zapisane w bazie danych."));
         emitChanged();
         return false;
     }

@@ -2,10 +2,9 @@
 
 #include "core/Notice.h"
 #include "core/StationContext.h"
-#include "entry/ui/KbdWindow.h"
-#include "entry/ui/LookupWindow.h"
 #include "entry/ui/TouchList.h"
 #include "ops/Weighing.h"
+#include "production/ui/StationUi.h"
 #include "scale/ScaleLoop.h"
 
 #include <QDateEdit>
@@ -22,21 +21,6 @@
 namespace wg {
 
 namespace {
-QLabel* hintLabel(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("background: #ffff80; color: black; padding: 1px 3px; font-size: 10pt;"));
-    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return l;
-}
-
-QPushButton* touchButton(const QString& caption, QWidget* parent, int minWidth = 110) {
-    auto* b = new QPushButton(QString(caption).replace(u'\r', u'\n'), parent);
-    b->setMinimumSize(minWidth, 54);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 QTableWidget* grid(const QStringList& titles, QWidget* parent) {
     auto* g = new QTableWidget(0, int(titles.size()), parent);
     g->setHorizontalHeaderLabels(titles);
@@ -67,11 +51,11 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     dt_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dt_->setMinimumHeight(40);
     widgets_.insert(int(Fz::Dt), dt_);
-    auto* minus = touchButton(QStringLiteral("-1"), pnlDate_, 54);
-    auto* today = touchButton(QStringLiteral("Dziś"), pnlDate_, 70);
-    auto* plus = touchButton(QStringLiteral("+1"), pnlDate_, 54);
+    auto* minus = TouchButton(QStringLiteral("-1"), pnlDate_, 54);
+    auto* today = TouchButton(QStringLiteral("Dziś"), pnlDate_, 70);
+    auto* plus = TouchButton(QStringLiteral("+1"), pnlDate_, 54);
     lbDz_ = new QLabel(pnlDate_);
-    dateRow->addWidget(hintLabel(QStringLiteral("Ctrl+C"), pnlDate_));
+    dateRow->addWidget(HintLabel(QStringLiteral("Ctrl+C"), pnlDate_));
     dateRow->addWidget(dt_);
     dateRow->addWidget(minus);
     dateRow->addWidget(today);
@@ -79,14 +63,14 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     dateRow->addWidget(lbDz_);
     lbMag_ = new QLabel(this);
     lbMag_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
-    btnWaga_ = touchButton(QStringLiteral("Waga"), this, 130);
-    btnKbd_ = touchButton(QStringLiteral("Klawiatura"), this, 120);
-    btnExit_ = touchButton(QStringLiteral("Wyjście"), this, 110);
+    btnWaga_ = TouchButton(QStringLiteral("Waga"), this, 130);
+    btnKbd_ = TouchButton(QStringLiteral("Klawiatura"), this, 120);
+    btnExit_ = TouchButton(QStringLiteral("Wyjście"), this, 110);
     auto* top = new QHBoxLayout;
     top->addWidget(pnlDate_);
     top->addStretch();
     top->addWidget(lbMag_);
-    top->addWidget(hintLabel(QStringLiteral("Ctrl+W"), this));
+    top->addWidget(HintLabel(QStringLiteral("Ctrl+W"), this));
     top->addWidget(btnWaga_);
 
     // Header: source, destination, document, customer.
@@ -105,10 +89,10 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     nrDok_ = new QLabel(this);
     nrDok_->setMinimumWidth(200);
     nrDok_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15pt;"));
-    btnNewDok_ = touchButton(QStringLiteral("Nowy  dok."), this, 140);
+    btnNewDok_ = TouchButton(QStringLiteral("Nowy  dok."), this, 140);
     btnNewDok_->setFocusPolicy(Qt::StrongFocus);
     widgets_.insert(int(Fz::BtnNewDok), btnNewDok_);
-    btnEndDok_ = touchButton(QStringLiteral("Zamknij dok."), this, 140);
+    btnEndDok_ = TouchButton(QStringLiteral("Zamknij dok."), this, 140);
     pnlKod_ = new QWidget(this);
     auto* kodRow = new QHBoxLayout(pnlKod_);
     kodRow->setContentsMargins(0, 0, 0, 0);
@@ -120,7 +104,7 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     auto* docBox = new QVBoxLayout;
     docBox->addWidget(labelled(QStringLiteral("Dok."), nrDok_));
     auto* docButtons = new QHBoxLayout;
-    docButtons->addWidget(hintLabel(QStringLiteral("F8"), this));
+    docButtons->addWidget(HintLabel(QStringLiteral("F8"), this));
     docButtons->addWidget(btnNewDok_);
     docButtons->addWidget(btnEndDok_);
     docBox->addLayout(docButtons);
@@ -167,17 +151,17 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     wa->setColumnStretch(2, 1);
 
     // Buttons.
-    btnSave_ = touchButton(QStringLiteral("Zapisz"), this, 130);
-    btnStorno_ = touchButton(QStringLiteral("Del\rStorno"), this, 130);
-    btnWykaz_ = touchButton(QStringLiteral("Wykaz"), this, 150);
+    btnSave_ = TouchButton(QStringLiteral("Zapisz"), this, 130);
+    btnStorno_ = TouchButton(QStringLiteral("Del\rStorno"), this, 130);
+    btnWykaz_ = TouchButton(QStringLiteral("Wykaz"), this, 150);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnSave_);
     buttons->addWidget(btnStorno_);
-    buttons->addWidget(hintLabel(QStringLiteral("Ctrl+Z"), this));
+    buttons->addWidget(HintLabel(QStringLiteral("Ctrl+Z"), this));
     buttons->addWidget(btnWykaz_);
     buttons->addStretch();
     buttons->addWidget(btnKbd_);
-    buttons->addWidget(hintLabel(QStringLiteral("Ctrl+Q"), this));
+    buttons->addWidget(HintLabel(QStringLiteral("Ctrl+Q"), this));
     buttons->addWidget(btnExit_);
 
     // Lists.
@@ -266,7 +250,7 @@ QWidget* TurnoverWindow::labelled(const QString& caption, QWidget* w, const QStr
     l->setSpacing(1);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(caption, box));
-    if (!hint.isEmpty()) row->addWidget(hintLabel(hint, box));
+    if (!hint.isEmpty()) row->addWidget(HintLabel(hint, box));
     row->addStretch();
     l->addLayout(row);
     w->setParent(box);
@@ -420,23 +404,12 @@ void TurnoverWindow::fillGrids() {
 }
 
 void TurnoverWindow::openList(const ListRequest& r) {
-    LookupWindow w(session_.db, session_.station, this);
-    w.list().tag = r.tag;
-    w.list().condition = r.condition;
-    w.list().target = r.target;
-    w.list().key = r.key;
-    w.list().nameRoutine = r.nameRoutine;
-    w.list().batchCaption = r.caption;
-    w.run();
+    OpenStationList(session_, r, this);
 }
 
 void TurnoverWindow::openKeyboard() {
     auto* edit = qobject_cast<QLineEdit*>(widgets_.value(int(ctl_->focus())));
-    if (!edit) return;
-    if (!kbd_) kbd_ = new KbdWindow(this);
-    // Placed where it does not cover the field; its echo line names the field and shows the text.
-    kbd_->setTargetEdit(edit, captions_.value(edit));
-    kbd_->run();
+    OpenStationKeyboard(kbd_, edit, captions_.value(edit), this);
 }
 
 } // namespace wg
