@@ -12,6 +12,7 @@
 #include "db/Query.h"
 #include "labels/ui/DefinitionsWindow.h"
 #include "labels/ui/LabelPreview.h"
+#include "production/ui/CuttingWindow.h"
 #include "production/ui/SpiceWindow.h"
 #include "production/ui/TurnoverWindow.h"
 
@@ -21,6 +22,10 @@ void registerWindows() {
     registerStationWindow(1,
                           [](StationSession& s, QWidget* parent) { return new TurnoverWindow(s, parent); });
     // The stations of other kinds, when the build enables them (WG_KINDS).
+    for (int kind : {5, 6, 7})
+        if (KindEnabled(kind))
+            registerStationWindow(
+                kind, [](StationSession& s, QWidget* parent) { return new CuttingWindow(s, parent); });
     if (KindEnabled(9))
         registerStationWindow(9,
                               [](StationSession& s, QWidget* parent) { return new SpiceWindow(s, parent); });

@@ -6,6 +6,7 @@
 #include "core/State.h"
 #include "core/Station.h"
 #include "db/Query.h"
+#include "production/ui/CuttingWindow.h"
 #include "production/ui/SpiceWindow.h"
 #include "shell/StationScale.h"
 #include "shell/ui/MainWindow.h"
@@ -99,6 +100,58 @@ TEST_F(KindsEndToEnd, SpiceIssueFromTheMainWindow) {
     EXPECT_EQ(
         count("wr_params4", "stnwsk='SW03' and typ=9 and upper(pole)='MNUMFAK' and pstring='" + number + "'"),
         1);
+}
+
+TEST_F(KindsEndToEnd, IssueToCuttingFromTheMainWindow) {
+    if (!KindEnabled(5)) GTEST_SKIP() << "kind 5 is not enabled in this build";
+    station(5, {{"MSKAD", "01"}, {"MDOKAD", "R10"}});
+    configure(5);
+    registerStationWindow(5, [](StationSession& s, QWidget* parent) { return new CuttingWindow(s, parent); });
+    MainWindow mw;
+    StationScale loop;
+    mw.control().loop = &loop;
+    mw.afterLogin();
+    mw.show();
+    ASSERT_EQ(mw.control().choice().TypStnwsk, 5);
+
+    QString number, tag;
+    qint64 klucz = 0;
+    double weight = 0;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<CuttingWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        opened = true;
+        CuttingStation& s = w->station();
+        ASSERT_GT(w->grid()->rowCount(), 1);
+        // F1: half-carcasses; Enter in the list issues the selected one.
+        QTest::keyClick(w->grid(), Qt::Key_F1);
+        EXPECT_EQ(s.meatKind(), 3);
+        const int rows = w->grid()->rowCount();
+        klucz = s.list().integer("KLUCZ");
+        weight = s.list().number("ILOSC");
+        tag = s.list().str("NR_TATU").trimmed();
+        EXPECT_EQ(w->grid()->item(s.listRow(), 0)->text(), tag);
+        QTest::keyClick(w->grid(), Qt::Key_Return);
+        number = s.rwNumber();
+        EXPECT_EQ(w->grid()->rowCount(), rows - 1);
+        s.btnExitClick();
+    });
+    QTest::mouseClick(mw.wazenieButton(), Qt::LeftButton);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(lastNotice(), QString());
+    ASSERT_FALSE(number.isEmpty());
+    const QString day = today.toString("dd.MM.yyyy");
+    EXPECT_EQ(
+        count("wazenia", QString("klucz=%1 and nr_term=3 and nr_rw='%2' and data_rw='%3' and nr_tatu='%4'")
+                             .arg(klucz)
+                             .arg(number, day, tag)),
+        1);
+    EXPECT_EQ(count("maga" + y(), "numfak='" + number +
+                                      "' and rodz_dok='RW' and magazyn='01' and kierunek='R10' "
+                                      "and ilosc=" +
+                                      QString::number(weight)),
+              1);
 }
 
 } // namespace
