@@ -8,6 +8,18 @@
 
 namespace wg::labels {
 
+// Building blocks of layouts, also for the reports of other folders.
+Element textElement(const QString& name, double l, double t, double w, double h, double points,
+                    const QStringList& lines, bool grows = false, bool bold = false);
+Element pictureElement(ElementKind kind, const QString& name, double l, double t, double w, double h,
+                       const QString& file);
+Element barcodeElement(const QString& name, double l, double t, double w, double h, BarcodeSymbology sym,
+                       const QString& data, bool vertical);
+// A picture file of the plant in `dir`, looked up without regard to case; empty when none.
+QString plantPicture(const QString& dir, const QString& name);
+// A layout of the plant: its identification mark's number and its logo's text.
+Label baseLabel(const QString& layout, const LabelSettings& s);
+
 Label barcodeLabel(const ProductContent& c, const LabelSettings& s);
 Label materialLabel(const ProductContent& c, const LabelSettings& s);
 // `body`: the rich text read back from "t.txt".

@@ -13,8 +13,8 @@ namespace wg::labels {
 
 namespace {
 
-std::function<bool(const Label&)>& previewHook() {
-    static std::function<bool(const Label&)> hook;
+std::function<bool(const Label&, const QString&)>& previewHook() {
+    static std::function<bool(const Label&, const QString&)> hook;
     return hook;
 }
 
@@ -46,7 +46,7 @@ QStringList installedPrinters() {
     return QPrinterInfo::availablePrinterNames();
 }
 
-void setLabelPreview(std::function<bool(const Label&)> preview) {
+void setLabelPreview(std::function<bool(const Label&, const QString&)> preview) {
     previewHook() = std::move(preview);
 }
 
@@ -62,6 +62,11 @@ PrintResult checkOutput(const LabelSettings& s) {
 }
 
 PrintResult deliver(const Label& label, const LabelSettings& s) {
+    if (label.copies <= 0) {
+        PrintResult none = refused(Outcome::Nothing, {});
+        none.label = label;
+        return none;
+    }
     PrintResult r = checkOutput(s);
     r.label = label;
     if (r.outcome != Outcome::Printed) return r;
@@ -80,7 +85,7 @@ PrintResult deliver(const Label& label, const LabelSettings& s) {
         }
         r.outcome = Outcome::Saved;
     } else if (previewWanted(s)) {
-        if (!previewHook() || !previewHook()(label)) {
+        if (!previewHook() || !previewHook()(label, QString())) {
             r.outcome = Outcome::Failed;
             r.message = QStringLiteral("Nie można pokazać podglądu etykiety");
             return r;
@@ -91,6 +96,7 @@ PrintResult deliver(const Label& label, const LabelSettings& s) {
         printer.setPrinterName(s.printer);
         printer.setFullPage(true);
         printer.setDocName(label.layout);
+        printer.setCopyCount(1); // the copies are pages of their own
         // Never another printer: Qt falls back to the default one for an unknown name.
         if (printer.printerName() != s.printer || !printer.isValid()) {
             r.outcome = Outcome::NotInstalled;
@@ -105,6 +111,31 @@ PrintResult deliver(const Label& label, const LabelSettings& s) {
         r.outcome = Outcome::Printed;
     }
     archive(label, s);
+    return r;
+}
+
+PrintResult showReport(const Label& report, const LabelSettings& s) {
+    PrintResult r;
+    r.label = report;
+    const QString bad = checkLabel(report);
+    if (!bad.isEmpty()) {
+        r.outcome = Outcome::Failed;
+        r.message = bad;
+        return r;
+    }
+    if (!s.pdfPath.isEmpty()) {
+        QString error;
+        r.outcome = writeLabelPdf(report, s.pdfPath, &error) ? Outcome::Saved : Outcome::Failed;
+        r.message = error;
+        return r;
+    }
+    const QString printer = installedPrinters().contains(s.printer) ? s.printer : QString();
+    if (!previewHook() || !previewHook()(report, printer)) {
+        r.outcome = Outcome::Failed;
+        r.message = QStringLiteral("Nie można pokazać podglądu wydruku");
+        return r;
+    }
+    r.outcome = Outcome::Previewed;
     return r;
 }
 

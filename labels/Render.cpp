@@ -181,11 +181,25 @@ Placed drawElement(QPainter& p, const Label& label, const Element& e, double x, 
             p.setPen(Qt::black);
             double ly = y + fm.ascent();
             for (const QString& s : shown) {
-                p.drawText(QPointF(x, ly), s);
+                const double free = w > 0 ? w - fm.horizontalAdvance(s) : 0;
+                const double dx = e.align == Align::Right ? free : e.align == Align::Center ? free / 2 : 0;
+                p.drawText(QPointF(x + std::max(0.0, dx), ly), s);
                 ly += fm.lineSpacing();
+            }
+            if (e.frame) {
+                p.save();
+                p.setPen(QPen(Qt::black, std::max(1.0, k * 0.2)));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(rect);
+                p.restore();
             }
         }
         out.lines = shown;
+        break;
+    }
+    case ElementKind::Rule: {
+        rect.setHeight(std::max(h, 0.2 * k));
+        if (paint) p.fillRect(QRectF(x, y, w, 0.2 * k), Qt::black);
         break;
     }
     case ElementKind::RichText: {
@@ -283,39 +297,105 @@ QString checkLabel(const Label& label) {
     return {};
 }
 
-Rendered paintLabel(QPainter& painter, const Label& label) {
+namespace {
+
+Metrics metricsOf(QPainter& painter) {
     Metrics m;
     m.device = painter.device();
     m.k = m.device->logicalDpiX() / 25.4;
+    return m;
+}
+
+// Draws (or with `paint` false only measures) one band from `top` (device pixels); returns where
+// the next band starts.
+double drawBand(QPainter& painter, const Label& label, const Band& band, double top, const Metrics& m,
+                bool paint, QList<Placed>* placed) {
+    const double left = label.marginLeft * m.k;
+    double bottom = top + band.height * m.k;
+    QList<Placed> inBand;
+    // Elements placed under another one go after it.
+    QList<const Element*> order;
+    for (const Element& e : band.elements)
+        if (e.below.isEmpty()) order << &e;
+    for (const Element& e : band.elements)
+        if (!e.below.isEmpty()) order << &e;
+    for (const Element* e : order) {
+        double y = top + e->top * m.k;
+        if (!e->below.isEmpty()) {
+            for (const Placed& pl : inBand)
+                if (pl.name == e->below) y = (pl.mm.bottom() + e->gapMm) * m.k;
+        }
+        const Placed pl = drawElement(painter, label, *e, left + e->left * m.k, y, m, paint);
+        inBand << pl;
+        bottom = std::max(bottom, pl.mm.bottom() * m.k);
+    }
+    if (placed) *placed << inBand;
+    return bottom;
+}
+
+// The page header of a report with its page number.
+QList<Band> headerOf(const Label& label, int page) {
+    QList<Band> bands = label.pageHeader;
+    for (Band& b : bands)
+        for (Element& e : b.elements)
+            for (QString& line : e.lines)
+                line.replace(kPageNumber, QString::number(page + 1));
+    return bands;
+}
+
+// The bands of each page: a report's bands in order, a new page when the next band (with the one
+// it keeps with) does not fit above the bottom margin; a label is one page of all its bands.
+QList<QList<int>> planPages(QPainter& painter, const Label& label, const Metrics& m) {
+    QList<int> all;
+    for (int i = 0; i < label.bands.size(); ++i)
+        all << i;
+    if (!label.paged) return {all};
+    double headerBottom = label.marginTop * m.k;
+    for (const Band& b : headerOf(label, 0))
+        headerBottom = drawBand(painter, label, b, headerBottom, m, false, nullptr);
+    const double pageBottom = (label.pageMm.height() - label.marginBottom) * m.k;
+    QList<double> heights;
+    for (const Band& b : label.bands)
+        heights << drawBand(painter, label, b, 0, m, false, nullptr);
+    QList<QList<int>> pages(1);
+    double top = headerBottom;
+    for (int i = 0; i < label.bands.size(); ++i) {
+        double need = heights[i];
+        for (int j = i; j + 1 < label.bands.size() && label.bands[j].keepWithNext; ++j)
+            need += heights[j + 1];
+        if (top + need > pageBottom && !pages.last().isEmpty()) {
+            pages.append(QList<int>{});
+            top = headerBottom;
+        }
+        pages.last() << i;
+        top += heights[i];
+    }
+    return pages;
+}
+
+Rendered paintPlanned(QPainter& painter, const Label& label, const QList<QList<int>>& pages, int page) {
+    const Metrics m = metricsOf(painter);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     Rendered r;
-    double bandTop = label.marginTop * m.k;
-    const double left = label.marginLeft * m.k;
-    for (const Band& band : label.bands) {
-        double bottom = bandTop + band.height * m.k;
-        QList<Placed> inBand;
-        // Elements placed under another one go after it.
-        QList<const Element*> order;
-        for (const Element& e : band.elements)
-            if (e.below.isEmpty()) order << &e;
-        for (const Element& e : band.elements)
-            if (!e.below.isEmpty()) order << &e;
-        for (const Element* e : order) {
-            double y = bandTop + e->top * m.k;
-            if (!e->below.isEmpty()) {
-                for (const Placed& pl : inBand)
-                    if (pl.name == e->below) y = (pl.mm.bottom() + e->gapMm) * m.k;
-            }
-            const Placed pl = drawElement(painter, label, *e, left + e->left * m.k, y, m, true);
-            inBand << pl;
-            bottom = std::max(bottom, pl.mm.bottom() * m.k);
-        }
-        r.placed << inBand;
-        bandTop = bottom;
-    }
-    for (const Placed& p : r.placed)
+    r.pages = int(pages.size());
+    double top = label.marginTop * m.k;
+    if (label.paged)
+        for (const Band& b : headerOf(label, page))
+            top = drawBand(painter, label, b, top, m, true, &r.placed);
+    for (int i : pages.value(page))
+        top = drawBand(painter, label, label.bands[i], top, m, true, &r.placed);
+    for (Placed& p : r.placed) {
+        p.page = page;
         if (p.mm.width() > 0 && p.mm.height() > 0) r.contentMm = r.contentMm.united(p.mm);
+    }
     return r;
+}
+
+} // namespace
+
+Rendered paintLabel(QPainter& painter, const Label& label, int page) {
+    const Metrics m = metricsOf(painter);
+    return paintPlanned(painter, label, planPages(painter, label, m), page);
 }
 
 bool paintPage(QPagedPaintDevice& device, const Label& label, QString* error, Rendered* out) {
@@ -331,8 +411,20 @@ bool paintPage(QPagedPaintDevice& device, const Label& label, QString* error, Re
         if (error) *error = QStringLiteral("Nie można rozpocząć wydruku etykiety");
         return false;
     }
-    const Rendered r = paintLabel(painter, label);
-    if (out) *out = r;
+    const QList<QList<int>> pages = planPages(painter, label, metricsOf(painter));
+    Rendered all;
+    for (int copy = 0; copy < std::max(1, label.copies); ++copy) {
+        for (int page = 0; page < pages.size(); ++page) {
+            if (copy > 0 || page > 0) device.newPage();
+            const Rendered r = paintPlanned(painter, label, pages, page);
+            if (copy == 0) {
+                all.placed << r.placed;
+                all.contentMm = all.contentMm.united(r.contentMm);
+            }
+        }
+    }
+    all.pages = int(pages.size());
+    if (out) *out = all;
     return painter.end();
 }
 

@@ -20,11 +20,13 @@ struct Placed {
     QString name;
     QRectF mm;
     QStringList lines;
+    int page = 0; // of a report, from 0
 };
 
 struct Rendered {
     QList<Placed> placed;
     QRectF contentMm; // the union of the placed elements
+    int pages = 1;    // pages of one copy
     const Placed* find(const QString& name) const;
 };
 
@@ -32,10 +34,11 @@ struct Rendered {
 // empty when it can. Outputs refuse such a label.
 QString checkLabel(const Label& label);
 
-// Draws the label with the painter on its device (fonts and millimetres follow the device's
-// resolution).
-Rendered paintLabel(QPainter& painter, const Label& label);
-// The label on a page of its size on a paged device (printer or PDF writer).
+// Draws the label (of a report: its page `page`, from 0) with the painter on its device (fonts and
+// millimetres follow the device's resolution).
+Rendered paintLabel(QPainter& painter, const Label& label, int page = 0);
+// The label on pages of its size on a paged device (printer or PDF writer): every page of a report,
+// and every copy.
 bool paintPage(QPagedPaintDevice& device, const Label& label, QString* error = nullptr,
                Rendered* out = nullptr);
 

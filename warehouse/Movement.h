@@ -58,6 +58,13 @@ public:
     // The same for a purchase, with the purchase register.
     bool ZapiszMagaP();
 
+    // One half of a batch transfer (zeroing or correcting a batch) from the record, in the month
+    // `rokmc`: the movement line; the stock card where the warehouse keeps its batch stock — the
+    // batch's own row (TYPM 3) when the warehouse keeps batches on its card (VPARTIE 2 with batch
+    // mode), else the assortment row; and the register row of its package, paired with
+    // NR_PACZKI2. Runs in the caller's transaction; false when a statement failed.
+    bool ZapiszPartieMM(const QString& rokmc);
+
     // The book price of an assortment on a date (price column named by the parameter cenaewid).
     double FCenaEwid(const QString& asort, const QDate& date);
 
@@ -102,6 +109,7 @@ private:
     int kamaAdd(const QString& update, const QString& insert, const QString& mag);
     bool oneSide(const DocSetup& dok, const QString& rokmc, double book);
     bool AddKama(const MagaLine& line);
+    bool AddKamaPartii(const MagaLine& line);
     bool UpdtOrAddRejMag(const MagaLine& line);
     bool UpdtOrAddRejZaSp(const MagaLine& line);
     QStringList vatRates();

@@ -243,7 +243,7 @@ TEST_F(LabelsDbTest, PreviewMarkerShowsTheLabelAndKeepsItInTheArchive) {
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     QStringList previewed;
-    setLabelPreview([&](const Label& l) {
+    setLabelPreview([&](const Label& l, const QString&) {
         previewed << l.layout;
         return true;
     });

@@ -113,7 +113,8 @@ TEST_F(OrderProceduresTest, DispatchListRowIsCreatedOnce) {
 TEST_F(OrderProceduresTest, CarcassReceiptRowsSplitTheTattooNumbers) {
     for (const char* t : {"105", "101", "104", "102", "103"})
         exec(QStringLiteral(
-                 "insert into WAZENIA (DATA, NR_TERM, NR_TATU, ILOSC, KLASAE) values (?, 3, ?, 80, 'E')"),
+                 "insert into WAZENIA (DATA, NR_TERM, NR_TATU, ILOSC, KLASAE, STANOWISKO) values (?, 3, "
+                 "?, 80, 'E', 'SW01')"),
              {day(), QString::fromLatin1(t)});
     DataSet ds = rows(QStringLiteral("select * from PWR_RP01('SW01', ?)"), {day()});
     ASSERT_EQ(ds.recordCount(), 3);
@@ -125,6 +126,63 @@ TEST_F(OrderProceduresTest, CarcassReceiptRowsSplitTheTattooNumbers) {
         EXPECT_EQ(ds.str(QStringLiteral("NR_TATU2")), right[i]);
         EXPECT_EQ(ds.integer(QStringLiteral("LP2")), i < 2 ? 4 + i : 0);
     }
+}
+
+// The card of a station lists that station's weighings only (its footer counts the same rows).
+TEST_F(OrderProceduresTest, CarcassReceiptListsTheWeighingsOfItsStation) {
+    const auto weigh = [&](const QString& station, int kind, const QString& tatu, double kg) {
+        exec(QStringLiteral(
+                 "insert into WAZENIA (DATA, NR_TERM, NR_TATU, ILOSC, KLASAE, STANOWISKO) values (?, ?, ?, "
+                 "?, 'U', ?)"),
+             {day(), kind, tatu, kg, station});
+    };
+    weigh(QStringLiteral("SW01"), 3, QStringLiteral("201"), 81);
+    weigh(QStringLiteral("SW01"), 3, QStringLiteral("202"), 82);
+    weigh(QStringLiteral("SW01"), 3, QStringLiteral("204"), 84);
+    weigh(QStringLiteral("SW02"), 3, QStringLiteral("203"), 83);
+    weigh(QStringLiteral("SW01"), 2, QStringLiteral("B1"), 60);
+    weigh(QStringLiteral("SW02"), 2, QStringLiteral("B1"), 61);
+    DataSet ds = rows(QStringLiteral("select * from PWR_RP01('SW01', ?) order by wsk, id"), {day()});
+    QStringList got;
+    for (; !ds.eof(); ds.next())
+        got << QStringLiteral("%1:%2/%3:%4")
+                   .arg(ds.integer(QStringLiteral("WSK")))
+                   .arg(ds.str(QStringLiteral("NR_TATU1")), ds.str(QStringLiteral("NR_TATU2")))
+                   .arg(ds.number(QStringLiteral("ILOSC5")));
+    EXPECT_EQ(got, (QStringList{QStringLiteral("0:201/204:0"), QStringLiteral("0:202/:0"),
+                                QStringLiteral("1:B1/:60")}));
+}
+
+// Two workplaces with one station key: each connection builds and reads its own work rows, also
+// while the other one's change of them is not yet committed.
+TEST_F(OrderProceduresTest, CarcassReceiptWorkRowsBelongToTheConnection) {
+    exec(QStringLiteral(
+             "insert into WAZENIA (DATA, NR_TERM, NR_TATU, ILOSC, KLASAE, STANOWISKO) values (?, 3, '301', "
+             "90, 'E', 'SW01')"),
+         {day()});
+    exec(QStringLiteral(
+             "insert into WAZENIA (DATA, NR_TERM, NR_TATU, ILOSC, KLASAE, STANOWISKO) values (?, 3, '302', "
+             "91, 'E', 'SW01')"),
+         {day(1)});
+    const QString card = QStringLiteral("select * from PWR_RP01('SW01', ?)");
+    ASSERT_EQ(rows(card, {day()}).recordCount(), 1); // this workplace's rows, committed
+    Tdm other;
+    ASSERT_TRUE(other.connectWith(db->options())) << other.LastError.toStdString();
+    other.StartSQLA(); // the other workplace builds its card and has not committed yet
+    const std::optional<DataSet> theirs = other.OpenWrite(card, {day(1)});
+    ASSERT_TRUE(theirs.has_value()) << other.LastError.toStdString();
+    ASSERT_EQ(theirs->recordCount(), 1);
+    EXPECT_EQ(theirs->str(QStringLiteral("NR_TATU1")), QStringLiteral("302"));
+    q.LockTimeoutSec = 2;
+    const std::optional<DataSet> mine = q.OpenWrite(card, {day()});
+    ASSERT_TRUE(mine.has_value()) << q.LastError.toStdString();
+    ASSERT_EQ(mine->recordCount(), 1);
+    EXPECT_EQ(mine->str(QStringLiteral("NR_TATU1")), QStringLiteral("301"));
+    EXPECT_TRUE(other.EndSQLA(true)) << other.LastError.toStdString();
+    DataSet again = rows(card, {day()});
+    ASSERT_EQ(again.recordCount(), 1);
+    EXPECT_EQ(again.str(QStringLiteral("NR_TATU1")), QStringLiteral("301"));
+    other.disconnect();
 }
 
 TEST_F(OrderProceduresTest, RepairRunIsIdempotent) {

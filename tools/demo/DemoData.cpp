@@ -258,6 +258,8 @@ void Plant::dictionaries() {
          QStringLiteral("[RDOK]/[MAG]/[MC]/[ROK2]/[LICZ4]"), 1, 0},
         {QStringLiteral("BUF"), QStringLiteral("Bufor wysyłki"), QStringLiteral("M"),
          QStringLiteral("[RDOK]/BUF/[DZIEN][MC][ROK2]/[LICZ3]"), 2, 0},
+        {QStringLiteral("KOR"), QStringLiteral("Magazyn korekt partii"), QStringLiteral("M"),
+         QStringLiteral("[RDOK]/KOR/[MC]/[ROK2]/[LICZ4]"), 1, 0},
         {QStringLiteral("R10"), QStringLiteral("Rozbiór"), QStringLiteral("U"),
          QStringLiteral("[RDOK]/R10/[MC]/[ROK2]/[LICZ4]"), 1, 0},
         {QStringLiteral("R20"), QStringLiteral("Produkcja wędlin"), QStringLiteral("U"),
@@ -483,7 +485,7 @@ void Plant::parameters() {
     i("WRB", "REJZAKUPU", 1);
     s("WRB", "MAGBUF", QString::fromLatin1(kBuffer));
     i("WRB", "WRITMAGBUF", 1);
-    s("WRB", "MAGKPART", QString::fromLatin1(kColdStore));
+    s("WRB", "MAGKPART", QString::fromLatin1(kCorrections));
     s("WRB", "ETFRMA", QStringLiteral("ZM DEMO Gniezno"));
     s("WRB", "GRMWO", QStringLiteral("WOL"));
     s("WRB", "GRMWP", QStringLiteral("WIE"));

@@ -47,6 +47,7 @@ namespace demo {
 inline const char* kColdStore = "01";         // main warehouse, dispatch from here
 inline const char* kCuredStore = "02";        // keeps batch rows on its stock card (VPARTIE 2)
 inline const char* kBuffer = "BUF";           // dispatch buffer warehouse
+inline const char* kCorrections = "KOR";      // corrections warehouse of batches (MagKPart)
 inline const char* kCutting = "R10";          // production department: cutting
 inline const char* kSausages = "R20";         // production department: cured meats
 inline const char* kCuring = "R30";           // production department: curing (spices go there)
