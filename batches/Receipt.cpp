@@ -1,6 +1,8 @@
 #include "batches/Receipt.h"
 
+#include "batches/StockReport.h"
 #include "core/Literals.h"
+#include "core/Numbers.h"
 #include "db/Query.h"
 #include "labels/Layouts.h"
 
@@ -33,7 +35,7 @@ QString count(int n) {
 
 // Pork: "Lp", "Waga tuszy", "Nr partii", "Klasa" twice side by side.
 constexpr double kPorkHalf = 95;
-const double kPorkCols[4][2] = {{0, 12}, {12, 28}, {40, 38}, {78, 15}};
+const double kPorkCols[4][2] = {{0, 10}, {10, 22}, {36, 36}, {74, 15}};
 
 QList<Element> porkCells(const QString& prefix, double x0, const QStringList& texts, bool header) {
     QList<Element> out;
@@ -197,6 +199,22 @@ labels::Label markLabels(const labels::LabelSettings& s, int copies) {
         {labels::pictureElement(labels::ElementKind::Mark, QStringLiteral("QRImage1"), 1.1, 8.5, 40.8, 52.4,
                                 labels::plantPicture(s.picturesDir, QStringLiteral("znak.png")))}};
     return l;
+}
+
+labels::PrintResult printCarcassCard(Tdm& db, const QString& station, const QDate& day, Carcasses which,
+                                     const labels::LabelSettings& s) {
+    const QList<CarcassRow> rows = readCarcasses(db, station, day, which);
+    if (rows.isEmpty()) {
+        labels::PrintResult none;
+        none.message = kNoData;
+        return none;
+    }
+    const QList<ClassCount> classes = readClassCounts(db, station, day);
+    return labels::showReport(carcassCard(rows, classes, which, day, s.plantName), s);
+}
+
+labels::PrintResult printMarkLabels(const labels::LabelSettings& s, const QString& copies) {
+    return labels::deliver(markLabels(s, DigitsInt(copies)), s);
 }
 
 } // namespace wg::batches

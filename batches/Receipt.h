@@ -5,6 +5,7 @@
 // labels (layout Tqr). Both are drawn by the labels' renderer.
 #include "labels/Content.h"
 #include "labels/Layout.h"
+#include "labels/Output.h"
 
 #include <QDate>
 #include <QList>
@@ -39,7 +40,15 @@ QList<ClassCount> readClassCounts(Tdm& db, const QString& station, const QDate& 
 labels::Label carcassCard(const QList<CarcassRow>& rows, const QList<ClassCount>& classes, Carcasses which,
                           const QDate& day, const QString& plantName);
 
+// "Wykonaj": the card of the station's day shown in the preview (printable on the label printer),
+// or Outcome::Nothing with "Brak danych do wydruku" when the day has no such weighings.
+labels::PrintResult printCarcassCard(Tdm& db, const QString& station, const QDate& day, Carcasses which,
+                                     const labels::LabelSettings& s);
+
 // The identification-mark labels: the mark alone, `copies` pages.
 labels::Label markLabels(const labels::LabelSettings& s, int copies);
+// "Drukowanie etykiet z numerem weterynaryjnym": as many as the digits of "Ilość etykiet" say
+// (none when it has none), printed, or previewed when "ViewEty.dat" is in the working folder.
+labels::PrintResult printMarkLabels(const labels::LabelSettings& s, const QString& copies);
 
 } // namespace wg::batches

@@ -148,4 +148,15 @@ labels::Label stockReport(const QList<StockReportRow>& rows, const StockReportRe
     return l;
 }
 
+labels::PrintResult printStock(Tdm& db, const StockReportRequest& r, const labels::LabelSettings& s,
+                               const QDateTime& printedAt) {
+    const QList<StockReportRow> rows = readStockReport(db, r);
+    if (rows.isEmpty()) {
+        labels::PrintResult none;
+        none.message = kNoData;
+        return none;
+    }
+    return labels::showReport(stockReport(rows, r, printedAt), s);
+}
+
 } // namespace wg::batches

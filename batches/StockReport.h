@@ -3,6 +3,7 @@
 // batches of every assortment with stock on a day, a total per assortment of several batches and
 // the warehouse's totals per unit, drawn by the labels' renderer as a report of A4 pages.
 #include "labels/Layout.h"
+#include "labels/Output.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -35,5 +36,10 @@ labels::Label stockReport(const QList<StockReportRow>& rows, const StockReportRe
                           const QDateTime& printedAt);
 
 inline const QString kNoData = QStringLiteral("Brak danych do wydruku");
+
+// "Wydruk z wybranego magazynu": the report shown in the preview (printable on the label printer),
+// or Outcome::Nothing with kNoData when there are no rows.
+labels::PrintResult printStock(Tdm& db, const StockReportRequest& r, const labels::LabelSettings& s,
+                               const QDateTime& printedAt);
 
 } // namespace wg::batches
