@@ -7,16 +7,45 @@
 
 #include "shell/ui/StationWindows.h"
 
+#include "batches/ui/BrowserWindow.h"
+#include "batches/ui/CorrectionWindow.h"
+#include "batches/ui/ReportPages.h"
+#include "core/State.h"
 #include "core/Station.h"
 #include "core/StationContext.h"
 #include "db/Query.h"
 #include "labels/ui/DefinitionsWindow.h"
 #include "labels/ui/LabelPreview.h"
+#include "ops/StationParams.h"
 #include "production/ui/CuttingWindow.h"
 #include "production/ui/SpiceWindow.h"
 #include "production/ui/TurnoverWindow.h"
+#include "shell/MainControl.h"
+
+#include <QDir>
 
 namespace wg {
+
+namespace {
+
+// The plant's corrections warehouse and the build's batch mode, read when a window opens.
+batches::BrowserEnv batchEnv() {
+    return batches::BrowserEnv{st().plant.MagKPart, st().BatchMode};
+}
+
+// The label printer and plant settings of the chosen station, read when a printout starts.
+std::function<labels::LabelSettings()> labelSettingsOf(StationContext& choice) {
+    return [&choice] {
+        return labels::labelSettingsFrom(choice.par, st().plant, choice.TypStnwsk, QDir::currentPath());
+    };
+}
+
+batches::PageEnv pageEnv(StationContext& choice) {
+    return batches::PageEnv{[&choice] { return choice.Stnwsk; }, labelSettingsOf(choice),
+                            [&choice] { UstalParam(dm(), choice); }};
+}
+
+} // namespace
 
 void registerWindows() {
     registerStationWindow(1,
@@ -32,6 +61,24 @@ void registerWindows() {
     registerShellWindow(kLabelsWindow, [](StationContext& choice, QWidget* parent) {
         return new labels::DefinitionsWindow(dm(), choice.DataDok, parent);
     });
+    registerShellWindow(kBatchCorrWindow, [](StationContext& choice, QWidget* parent) {
+        return new batches::CorrectionWindow(dm(), choice, batchEnv(), QString(), QString(), QDate::currentDate(),
+                                             parent);
+    });
+    registerShellWindow(kBatchesWindow, [](StationContext& choice, QWidget* parent) {
+        return new batches::BrowserWindow(dm(), choice, batchEnv(), labelSettingsOf(choice), parent);
+    });
+    // The carcass receipt card for the purchase stations (kinds 2 and 3, which other builds
+    // enable); the identification-mark labels' page is hidden in this build.
+    registerFunctionPage({QStringLiteral("Wydruki"),
+                          [](StationContext& choice, QWidget* parent) {
+                              return new batches::ReceiptPage(dm(), pageEnv(choice), parent);
+                          },
+                          [](const MainControl& m) { return m.printsPage; }});
+    registerFunctionPage(
+        {QStringLiteral("Etykiety"),
+         [](StationContext& choice, QWidget* parent) { return new batches::MarkLabelsPage(pageEnv(choice), parent); },
+         [](const MainControl&) { return false; }});
     labels::installLabelPreview();
 }
 

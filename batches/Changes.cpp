@@ -203,28 +203,25 @@ QString zeroRefusal(const ZeroRequest& r) {
 
 ChangeResult zeroBatch(Tdm& db, const ZeroRequest& r) {
     if (const QString why = zeroRefusal(r); !why.isEmpty()) return refuse(why);
-    Change c;
-    c.asort = r.asort;
-    c.quantity = r.stock;
-    c.date = r.date;
-    c.history = QStringLiteral("Wyzerowana ") + zeroDetails(r);
     const QString mag = r.warehouse.trimmed(), magK = r.magKPart.trimmed();
+    Change c{r.asort, r.stock, r.date, {}, QStringLiteral("Wyzerowana ") + zeroDetails(r)};
     c.pairs << Pair{r.batch, r.batchDate, out(mag, magK), in(magK, mag), mag, magK};
     return run(db, c);
 }
 
-ChangeResult correctBatch(Tdm& db, const CorrectionRequest& r) {
-    if (r.magKPart.trimmed().isEmpty()) return refuse(kNoCorrectionsWarehouse);
+QString correctionRefusal(const CorrectionRequest& r) {
+    if (r.magKPart.trimmed().isEmpty()) return kNoCorrectionsWarehouse;
     if ((r.from.isEmpty() && r.to.isEmpty()) || r.quantity <= 0 || !r.date.isValid())
-        return refuse(kNoCorrectionParams);
-    if (const QString why = commonRefusal(r.warehouse, r.magKPart); !why.isEmpty()) return refuse(why);
-    if (r.asort.asort.isEmpty()) return refuse(kNoCorrectionParams);
-    Change c;
-    c.asort = r.asort;
-    c.quantity = r.quantity;
-    c.date = r.date;
-    c.history = correctionHistory(r);
+        return kNoCorrectionParams;
+    if (const QString why = commonRefusal(r.warehouse, r.magKPart); !why.isEmpty()) return why;
+    if (r.asort.asort.isEmpty()) return kNoCorrectionParams;
+    return {};
+}
+
+ChangeResult correctBatch(Tdm& db, const CorrectionRequest& r) {
+    if (const QString why = correctionRefusal(r); !why.isEmpty()) return refuse(why);
     const QString mag = r.warehouse.trimmed(), magK = r.magKPart.trimmed();
+    Change c{r.asort, r.quantity, r.date, {}, correctionHistory(r)};
     if (!r.from.isEmpty()) c.pairs << Pair{r.from, {}, out(mag, magK), in(magK, mag), mag, mag};
     if (!r.to.isEmpty()) c.pairs << Pair{r.to, {}, out(magK, mag), in(mag, magK), magK, magK};
     return run(db, c);

@@ -67,6 +67,7 @@ QString zeroDetails(const ZeroRequest& r);
 QString zeroQuestion(const ZeroRequest& r);
 // Why a zeroing cannot be made (the teal notice), checked before the question; empty when it can.
 QString zeroRefusal(const ZeroRequest& r);
+QString correctionRefusal(const CorrectionRequest& r);
 // The history line of a correction.
 QString correctionHistory(const CorrectionRequest& r);
 

@@ -10,7 +10,10 @@ void Correction::refresh() {
     card_ = AsortInfo{asort, {}, {}, {}};
     DataSet c = db_.Open(QStringLiteral("select grupa,jm,nazwa from Kartas") + year +
                          QStringLiteral(" where asort=") + Q(asort));
-    if (!c.isEmpty()) {
+    cardFound_ = !c.isEmpty();
+    isWarehouse_ = db_.Jest(QStringLiteral("select kierunek from kierunki where kierunek=") + Q(warehouse) +
+                            QStringLiteral(" and wsk=") + Q(QStringLiteral("M")));
+    if (cardFound_) {
         card_.name = c.str(QStringLiteral("NAZWA")).trimmed();
         card_.group = c.str(QStringLiteral("GRUPA")).trimmed();
         card_.unit = c.str(QStringLiteral("JM")).trimmed();
@@ -66,7 +69,20 @@ CorrectionRequest Correction::request() const {
 }
 
 ChangeResult Correction::execute() {
-    if (card_.asort != asort) refresh();
+    ChangeResult refused;
+    refused.notice = true;
+    refused.error = correctionRefusal(request());
+    if (!refused.error.isEmpty()) return refused;
+    // What the operator typed must name a warehouse and an assortment of the day's year.
+    refresh();
+    if (!isWarehouse_) {
+        refused.error = QStringLiteral("Nieznany magazyn ") + warehouse;
+        return refused;
+    }
+    if (!cardFound_) {
+        refused.error = QStringLiteral("Nieznany asortyment ") + asort;
+        return refused;
+    }
     ChangeResult r = correctBatch(db_, request());
     if (r.ok) refresh();
     return r;

@@ -47,6 +47,7 @@ private:
     Tdm& db_;
     BrowserEnv env_;
     AsortInfo card_;
+    bool cardFound_ = false, isWarehouse_ = false;
     QList<BatchRow> inStock_, all_;
     double stock_ = 0;
     QList<PendingRow> pending_;

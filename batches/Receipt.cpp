@@ -17,12 +17,8 @@ namespace {
 
 constexpr double kPt = 9, kRow = 4.8, kWidth = 190;
 
-Element cell(const QString& name, double left, double width, const QString& text, Align align = Align::Left,
-             bool frame = false, bool bold = false) {
-    Element e = textElement(name, left, 0.4, width, 4.2, kPt, {text}, false, bold);
-    e.align = align;
-    e.frame = frame;
-    return e;
+Element cell(const QString& name, double left, double width, const QString& text, Align align, bool frame) {
+    return labels::cellElement(name, left, width, text, kPt, align, frame, frame);
 }
 
 QString weight(double x) {
@@ -41,7 +37,7 @@ QList<Element> porkCells(const QString& prefix, double x0, const QStringList& te
     QList<Element> out;
     for (int c = 0; c < 4; ++c)
         out << cell(prefix + QString::number(c + 1), x0 + kPorkCols[c][0], kPorkCols[c][1], texts.value(c),
-                    c == 1 ? Align::Right : Align::Left, header, header);
+                    c == 1 ? Align::Right : Align::Left, header);
     return out;
 }
 
@@ -52,7 +48,7 @@ QList<Element> beefCells(const QString& prefix, const QStringList& texts, bool h
     QList<Element> out;
     for (int c = 0; c < 7; ++c)
         out << cell(prefix + QString::number(c + 1), kBeefCols[c][0], kBeefCols[c][1], texts.value(c),
-                    c >= 2 ? Align::Right : Align::Left, header, header);
+                    c >= 2 ? Align::Right : Align::Left, header);
     return out;
 }
 
@@ -151,14 +147,7 @@ labels::Label carcassCard(const QList<CarcassRow>& rows, const QList<ClassCount>
             for (const ClassCount& c : classes)
                 line += c.klasa + QStringLiteral(": ") + QString::number(c.count) + QStringLiteral("   ");
             QList<Element> footer;
-            if (!line.isEmpty()) {
-                Element rule;
-                rule.kind = labels::ElementKind::Rule;
-                rule.name = QStringLiteral("Kreska");
-                rule.width = kWidth;
-                rule.top = 0.5;
-                footer << rule;
-            }
+            if (!line.isEmpty()) footer << labels::ruleElement(QStringLiteral("Kreska"), kWidth, 0.5);
             footer << textElement(QStringLiteral("Klasy"), 0, 1.5, kWidth, 4.2, kPt, {line.trimmed()}, true);
             l.bands << Band{QStringLiteral("GroupFooter"), 6.5, footer};
         } else {

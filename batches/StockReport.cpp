@@ -21,10 +21,7 @@ constexpr double kPt = 9;
 
 Element cell(const QString& name, double from, double to, const QString& text, Align align = Align::Left,
              bool frame = false, bool bold = false) {
-    Element e = textElement(name, from, 0.5, to - from, 4.2, kPt, {text}, false, bold);
-    e.align = align;
-    e.frame = frame;
-    return e;
+    return labels::cellElement(name, from, to - from, text, kPt, align, frame, bold);
 }
 
 bool byPiece(const QString& unit) {
@@ -135,11 +132,7 @@ labels::Label stockReport(const QList<StockReportRow>& rows, const StockReportRe
     for (int u = 0; u < units.size(); ++u)
         perUnit +=
             units[u] + QStringLiteral(": ") + stockText(units[u], unitTotals[u]) + QStringLiteral(";    ");
-    Element rule;
-    rule.kind = labels::ElementKind::Rule;
-    rule.name = QStringLiteral("Kreska");
-    rule.width = kEnd;
-    rule.top = 0.5;
+    const Element rule = labels::ruleElement(QStringLiteral("Kreska"), kEnd, 0.5);
     Element sum = textElement(QStringLiteral("RazemMagazyn"), 0, 1.5, 30, 4.2, kPt,
                               {QStringLiteral("Razem magazyn")}, false, true);
     Element sums = textElement(QStringLiteral("Jednostki"), 32, 1.5, kEnd - 32, 4.2, kPt, {perUnit.trimmed()},

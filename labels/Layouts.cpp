@@ -50,6 +50,23 @@ Element barcodeElement(const QString& name, double l, double t, double w, double
 }
 
 // A picture file of the plant in `dir`, looked up without regard to case; empty when none.
+Element cellElement(const QString& name, double left, double width, const QString& text, double points,
+                    Align align, bool frame, bool bold) {
+    Element e = textElement(name, left, 0.4, width, 4.2, points, {text}, false, bold);
+    e.align = align;
+    e.frame = frame;
+    return e;
+}
+
+Element ruleElement(const QString& name, double width, double top) {
+    Element e;
+    e.kind = ElementKind::Rule;
+    e.name = name;
+    e.width = width;
+    e.top = top;
+    return e;
+}
+
 QString plantPicture(const QString& dir, const QString& name) {
     return dir.isEmpty() ? QString() : FindFileNoCase(dir, name);
 }

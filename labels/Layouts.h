@@ -15,6 +15,11 @@ Element pictureElement(ElementKind kind, const QString& name, double l, double t
                        const QString& file);
 Element barcodeElement(const QString& name, double l, double t, double w, double h, BarcodeSymbology sym,
                        const QString& data, bool vertical);
+// A report's cell: one line of text in a column of a row band, placed, framed and weighted.
+Element cellElement(const QString& name, double left, double width, const QString& text, double points,
+                    Align align = Align::Left, bool frame = false, bool bold = false);
+// A thin line across `width` at `top`.
+Element ruleElement(const QString& name, double width, double top);
 // A picture file of the plant in `dir`, looked up without regard to case; empty when none.
 QString plantPicture(const QString& dir, const QString& name);
 // A layout of the plant: its identification mark's number and its logo's text.

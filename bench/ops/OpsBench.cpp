@@ -6,15 +6,12 @@
 #include "core/State.h"
 #include "core/StationContext.h"
 #include "db/Query.h"
-#include "ops/Refresh.h"
 #include "ops/Save.h"
-#include "ops/StationParams.h"
+#include "support/BenchPlant.h"
 #include "tools/demo/DemoPlant.h"
-#include "tools/demo/TradeDb.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QUuid>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -26,68 +23,24 @@ using namespace wg;
 
 namespace {
 
-QString env(const char* n, const char* d) {
-    const char* v = std::getenv(n);
-    return QString::fromLocal8Bit(v && *v ? v : d);
-}
+using bench::fail;
 
-// The demo plant on a scratch database, refreshed, with the program connected to it.
-struct Plant {
-    fb::ConnectOptions opt;
+// The demo plant, with a station of the internal turnover working on it.
+struct Plant : bench::BenchPlant {
     StationContext station; // the station of the program's connection
     QString asort;
     const QString cold = QString::fromLatin1(trade::demo::kColdStore);
     const QString buffer = QString::fromLatin1(trade::demo::kBuffer);
     const QString cutting = QString::fromLatin1(trade::demo::kCutting);
 
-    Plant() {
-        opt.path = env("WG_FB_HOST", "127.0.0.1/3057") + ':' +
-                   env("WG_FB_DATA", "/var/tmp/wagorinal-fb/data") + QStringLiteral("/bench_ops_") +
-                   QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".fdb");
-        opt.user = QStringLiteral("SYSDBA");
-        opt.password = env("WG_FB_PASSWORD", "tollbrick");
-        const QDate today = QDate::currentDate();
-        {
-            fb::ConnectOptions o = opt;
-            o.role.clear();
-            fb::Attachment a = fb::Attachment::create(o);
-            const trade::Result r =
-                trade::createTradeObjects(a, {today.year() - 1, today.year()}, trade::State::Old);
-            if (!r.ok) fail(r.error);
-            trade::DemoOptions d;
-            d.today = today;
-            d.size = env("WG_BENCH_DEMO_SIZE", "100000").toLongLong();
-            const trade::DemoSummary s = trade::generateDemo(a, d);
-            if (!s.ok) fail(s.error);
-        }
-        State& st_ = st();
-        st_.DbPath = opt.path;
-        st_.DbUser = opt.user;
-        st_.DbPass = opt.password;
+    Plant() : BenchPlant(QStringLiteral("bench_ops_")) {
         station.DataDok = today;
         station.Stnwsk = QStringLiteral("SW01");
         station.TypStnwsk = 1;
-        st_.HistFile = QDir::tempPath() + QStringLiteral("/bench_ops_log.txt");
-        if (!dm().connectWith(opt)) fail(dm().LastError);
-        Refresh refresh(dm(), &station);
-        refresh.message = [](const QString&) {};
-        if (!refresh.UpdtBaza()) fail(QStringLiteral("refresh: ") + refresh.problems().join(' '));
-        InitParamOg();
         asort = dm().ReadString(QStringLiteral("ASORT"), QStringLiteral("select first 1 asort from kartas") +
                                                              QString::number(today.year()) +
                                                              QStringLiteral(" where mag=") + Q(cold) +
                                                              QStringLiteral(" order by asort"));
-    }
-    ~Plant() {
-        dm().disconnect();
-        try {
-            fb::Attachment(opt).drop();
-        } catch (...) {
-        }
-    }
-    [[noreturn]] static void fail(const QString& why) {
-        std::fprintf(stderr, "bench_ops: %s\n", why.toLocal8Bit().constData());
-        std::exit(1);
     }
     static QString Q(const QString& s) { return '\'' + QString(s).replace('\'', '"') + '\''; }
 };
@@ -135,7 +88,7 @@ struct Production {
         // The document the appended saves go to, and warm caches (as a station that has saved once).
         fill(rw, stn, p.cold, dokad(), 1);
         ops.UstalTypy();
-        if (!ops.ZapiszWazenie({true}).ok) Plant::fail(dm().LastError);
+        if (!ops.ZapiszWazenie({true}).ok) fail(dm().LastError);
         numfak = rw.NUMFAK;
         package = rw.NR_PACZKI;
     }
@@ -151,7 +104,7 @@ struct Production {
         const auto t0 = std::chrono::steady_clock::now();
         const SaveResult r = ops.ZapiszWazenie({kind == Kind::NewDocument});
         const auto t1 = std::chrono::steady_clock::now();
-        if (!r.ok) Plant::fail(r.error);
+        if (!r.ok) fail(r.error);
         statements += dm().statementsRun() - before;
         retries += r.attempts - 1;
         ++saves;

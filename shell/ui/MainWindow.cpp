@@ -269,12 +269,26 @@ void MainWindow::sync() {
     histWaga_->setVisible(c_.showHistWaga);
     pnl30_->setVisible(c_.testPanel);
     pages_->setVisible(c_.admin);
+    syncPages();
     if (cmbM_->count() != c_.warehouses.size()) {
         cmbM_->clear();
         cmbM_->addItems(c_.warehouses);
     }
     cmbM_->setCurrentIndex(c_.warehouseIndex);
     syncing_ = false;
+}
+
+void MainWindow::syncPages() {
+    // The pages other folders registered (after this window was made) join the panel once; each
+    // shows while its rule holds.
+    const QList<FunctionPage> registered = wg::functionPages();
+    for (qsizetype i = extraPages_.size(); i < registered.size(); ++i) {
+        QWidget* page = registered[i].make ? registered[i].make(c_.choice(), pages_) : nullptr;
+        if (page) pages_->addTab(page, registered[i].title);
+        extraPages_.append({page, registered[i].shown});
+    }
+    for (const auto& [page, shown] : extraPages_)
+        if (page) pages_->setTabVisible(pages_->indexOf(page), shown && shown(c_));
 }
 
 bool MainWindow::openStation(StationSession& session, const QString& title) {

@@ -53,6 +53,7 @@ private:
     QWidget* buildFunctions();
     QWidget* buildOverride();
     void fillKinds();
+    void syncPages();
     bool openStation(StationSession& session, const QString& title);
     void openShellWindow(const QString& name, const QString& caption);
     void runTest(const std::function<QString(const std::function<void(const QString&)>&)>& test);
@@ -73,6 +74,7 @@ private:
     QSpinBox* year_;
     QLabel* busy_;
     QPlainTextEdit* progress_;
+    QList<std::pair<QWidget*, std::function<bool(const MainControl&)>>> extraPages_;
     bool syncing_ = false;
 };
 

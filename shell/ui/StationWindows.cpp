@@ -13,6 +13,10 @@ QHash<QString, WindowFactory>& others() {
     static QHash<QString, WindowFactory> t;
     return t;
 }
+QList<FunctionPage>& pages() {
+    static QList<FunctionPage> t;
+    return t;
+}
 } // namespace
 
 void registerStationWindow(int kind, StationWindowFactory factory) {
@@ -27,6 +31,13 @@ void registerShellWindow(const QString& name, WindowFactory factory) {
 }
 WindowFactory shellWindow(const QString& name) {
     return others().value(name);
+}
+
+void registerFunctionPage(FunctionPage page) {
+    pages() << std::move(page);
+}
+QList<FunctionPage> functionPages() {
+    return pages();
 }
 
 } // namespace wg

@@ -8,6 +8,7 @@
 // register the same way under their button's name.
 #include "shell/StationSession.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -33,5 +34,18 @@ inline const QString kBatchCorrWindow = QStringLiteral("Korekty partii");
 
 void registerShellWindow(const QString& name, WindowFactory factory);
 WindowFactory shellWindow(const QString& name);
+
+class MainControl;
+
+// Pages of the administrator's function panel that other folders give (reports, labels): made
+// once by the main window over its choice of station, shown while `shown` holds for what the main
+// window shows.
+struct FunctionPage {
+    QString title;
+    std::function<QWidget*(StationContext& choice, QWidget* parent)> make;
+    std::function<bool(const MainControl& main)> shown;
+};
+void registerFunctionPage(FunctionPage page);
+QList<FunctionPage> functionPages();
 
 } // namespace wg

@@ -7,6 +7,9 @@
 #include "core/State.h"
 #include "tools/demo/DemoPlant.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace wg;
 using namespace wg::batches;
 
@@ -288,6 +291,38 @@ TEST_F(BatchChangesTest, AFailureInjectedByATriggerLeavesNothing) {
     // Without the fault the same zeroing goes through.
     EXPECT_TRUE(zeroBatch(q, z).ok);
     EXPECT_FALSE(shown(kCold, asort).contains(QStringLiteral("F1")));
+}
+
+} // namespace
+
+namespace {
+
+// Another station holds the warehouse's stock card row while a zeroing writes it: the zeroing
+// waits, loses that round to the other's commit, and runs again whole — one MM pair, one history
+// line.
+TEST_F(BatchChangesTest, AChangeThatMeetsAnotherStationsWriteRunsAgainWhole) {
+    const QString asort = stockedAsort(kCold);
+    receive(kCold, asort, QStringLiteral("L1"), 6);
+    const ZeroRequest z = zeroOf(kCold, asort, QStringLiteral("L1"));
+    Tdm other;
+    ASSERT_TRUE(other.connectWith(db->options())) << other.LastError.toStdString();
+    other.StartSQLA();
+    ASSERT_TRUE(
+        other.RunSQL(QStringLiteral("update kama%1 set przychody=przychody+1 where rokmc='%2' and typm=1 and "
+                                    "magazyn='%3' and asort='%4'")
+                         .arg(y(), mk(), kCold, asort)));
+    std::thread station([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        other.EndSQLA(true);
+    });
+    const ChangeResult r = zeroBatch(q, z);
+    station.join();
+    other.disconnect();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_GE(r.attempts, 2);
+    EXPECT_EQ(count(QStringLiteral("MAGA") + y(), QStringLiteral("RODZ_DOK='MM' and PARTIA='L1'")), 2);
+    EXPECT_EQ(historyRows(QStringLiteral("Wyzerowana%L1%")), 1);
+    EXPECT_FALSE(shown(kCold, asort).contains(QStringLiteral("L1")));
 }
 
 } // namespace
