@@ -62,8 +62,8 @@ void registerWindows() {
         return new labels::DefinitionsWindow(dm(), choice.DataDok, parent);
     });
     registerShellWindow(kBatchCorrWindow, [](StationContext& choice, QWidget* parent) {
-        return new batches::CorrectionWindow(dm(), choice, batchEnv(), QString(), QString(), QDate::currentDate(),
-                                             parent);
+        return new batches::CorrectionWindow(dm(), choice, batchEnv(), QString(), QString(),
+                                             QDate::currentDate(), parent);
     });
     registerShellWindow(kBatchesWindow, [](StationContext& choice, QWidget* parent) {
         return new batches::BrowserWindow(dm(), choice, batchEnv(), labelSettingsOf(choice), parent);
@@ -75,10 +75,11 @@ void registerWindows() {
                               return new batches::ReceiptPage(dm(), pageEnv(choice), parent);
                           },
                           [](const MainControl& m) { return m.printsPage; }});
-    registerFunctionPage(
-        {QStringLiteral("Etykiety"),
-         [](StationContext& choice, QWidget* parent) { return new batches::MarkLabelsPage(pageEnv(choice), parent); },
-         [](const MainControl&) { return false; }});
+    registerFunctionPage({QStringLiteral("Etykiety"),
+                          [](StationContext& choice, QWidget* parent) {
+                              return new batches::MarkLabelsPage(pageEnv(choice), parent);
+                          },
+                          [](const MainControl&) { return false; }});
     labels::installLabelPreview();
 }
 

@@ -99,7 +99,7 @@ std::optional<ZeroRequest> Browser::zeroRequest() const {
 ChangeResult Browser::zero() {
     const std::optional<ZeroRequest> r = zeroRequest();
     if (!r) return ChangeResult{};
-    ChangeResult res = zeroBatch(db_, *r);
+    ChangeResult res = zeroBatch(db_, station_, *r);
     if (!res.notice) {
         const int kept = batch_;
         reloadBatches();

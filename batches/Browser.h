@@ -18,7 +18,9 @@ struct BrowserEnv {
 
 class Browser {
 public:
-    Browser(Tdm& db, BrowserEnv env) : db_(db), env_(std::move(env)) {}
+    // `station`: the station whose operator browses (its key marks the changes).
+    Browser(Tdm& db, const StationContext& station, BrowserEnv env)
+        : db_(db), station_(station), env_(std::move(env)) {}
 
     // FormShow: the day and period of `today`, the warehouses, the first chosen.
     void show(const QDate& today);
@@ -53,12 +55,14 @@ public:
     int year() const { return year_; }
     QString period() const { return period_; }
     const BrowserEnv& env() const { return env_; }
+    const StationContext& station() const { return station_; }
 
 private:
     void reloadAssortments();
     void reloadBatches();
 
     Tdm& db_;
+    const StationContext& station_;
     BrowserEnv env_;
     QList<Warehouse> warehouses_;
     QList<AsortRow> assortments_;

@@ -2,6 +2,7 @@
 
 #include "core/Dates.h"
 #include "core/Records.h"
+#include "core/StationContext.h"
 #include "db/History.h"
 #include "db/Query.h"
 #include "ops/Weighing.h"
@@ -42,7 +43,11 @@ struct Change {
 
 class Writer {
 public:
-    Writer(Tdm& db, const Change& c) : db_(db), c_(c), h_(db, rw_) {}
+    // The movement lines carry the station's key; their month and date are the change's own.
+    Writer(Tdm& db, const StationContext& station, const Change& c) : db_(db), c_(c), h_(db, stn_, rw_) {
+        CopyStationChoice(stn_, station);
+        stn_.DataDok = c.date;
+    }
 
     enum class Round { Done, Failed, Retry };
 
@@ -56,7 +61,7 @@ public:
                 if (!ok) break;
                 ok = pair(p, r);
             }
-            if (ok && !WriteHist(db_, c_.history)) {
+            if (ok && !WriteHist(db_, stn_, c_.history)) {
                 ok = false;
                 if (error_.isEmpty()) error_ = QStringLiteral("Nie można zapisać historii zdarzeń (WR_HST)");
             }
@@ -124,6 +129,7 @@ private:
 
     Tdm& db_;
     const Change& c_;
+    StationContext stn_;
     TRekWaga rw_;
     Tdmh h_;
     QString error_;
@@ -144,9 +150,9 @@ QString commonRefusal(const QString& warehouse, const QString& magKPart) {
     return {};
 }
 
-ChangeResult run(Tdm& db, const Change& c) {
+ChangeResult run(Tdm& db, const StationContext& station, const Change& c) {
     ChangeResult r;
-    Writer w(db, c);
+    Writer w(db, station, c);
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         r.attempts = attempt;
         const Writer::Round res = w.once(r);
@@ -161,7 +167,7 @@ ChangeResult run(Tdm& db, const Change& c) {
     }
     if (r.error.isEmpty()) r.error = db.LastError;
     r.halves.clear();
-    WriteHist(db, QStringLiteral("fmPartie: ") + r.error);
+    WriteHist(db, station, QStringLiteral("fmPartie: ") + r.error);
     return r;
 }
 
@@ -201,12 +207,12 @@ QString zeroRefusal(const ZeroRequest& r) {
     return {};
 }
 
-ChangeResult zeroBatch(Tdm& db, const ZeroRequest& r) {
+ChangeResult zeroBatch(Tdm& db, const StationContext& station, const ZeroRequest& r) {
     if (const QString why = zeroRefusal(r); !why.isEmpty()) return refuse(why);
     const QString mag = r.warehouse.trimmed(), magK = r.magKPart.trimmed();
     Change c{r.asort, r.stock, r.date, {}, QStringLiteral("Wyzerowana ") + zeroDetails(r)};
     c.pairs << Pair{r.batch, r.batchDate, out(mag, magK), in(magK, mag), mag, magK};
-    return run(db, c);
+    return run(db, station, c);
 }
 
 QString correctionRefusal(const CorrectionRequest& r) {
@@ -218,13 +224,13 @@ QString correctionRefusal(const CorrectionRequest& r) {
     return {};
 }
 
-ChangeResult correctBatch(Tdm& db, const CorrectionRequest& r) {
+ChangeResult correctBatch(Tdm& db, const StationContext& station, const CorrectionRequest& r) {
     if (const QString why = correctionRefusal(r); !why.isEmpty()) return refuse(why);
     const QString mag = r.warehouse.trimmed(), magK = r.magKPart.trimmed();
     Change c{r.asort, r.quantity, r.date, {}, correctionHistory(r)};
     if (!r.from.isEmpty()) c.pairs << Pair{r.from, {}, out(mag, magK), in(magK, mag), mag, mag};
     if (!r.to.isEmpty()) c.pairs << Pair{r.to, {}, out(magK, mag), in(mag, magK), magK, magK};
-    return run(db, c);
+    return run(db, station, c);
 }
 
 } // namespace wg::batches

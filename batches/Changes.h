@@ -4,7 +4,8 @@
 // pairs of MM movements between the warehouse and the corrections warehouse, every half with its
 // stock card where the warehouse keeps its batch stock and its register row cross-referenced to
 // the other half's package, and its history line — all in one transaction, or nothing. A change
-// has a date of its own (its documents' date and month); it reads no station's date.
+// has a date of its own (its documents' date and month) and leaves the station's dates alone;
+// the station only marks its lines and its history line.
 //
 // A change that fails leaves nothing of itself; its error goes to the history as "fmPartie: "
 // with the database's text, and is returned for the operator.
@@ -14,7 +15,8 @@
 
 namespace wg {
 class Tdm;
-}
+struct StationContext;
+} // namespace wg
 
 namespace wg::batches {
 
@@ -74,9 +76,9 @@ QString correctionHistory(const CorrectionRequest& r);
 // Takes the batch's whole stock off into the corrections warehouse: the issue numbered for the
 // warehouse, the receipt numbered for the corrections warehouse, and "Wyzerowana " with the
 // details in the history.
-ChangeResult zeroBatch(Tdm& db, const ZeroRequest& r);
+ChangeResult zeroBatch(Tdm& db, const StationContext& station, const ZeroRequest& r);
 // Moves the quantity off `from` into the corrections warehouse and/or from there onto `to`;
 // each pair carries the number of the warehouse it leaves.
-ChangeResult correctBatch(Tdm& db, const CorrectionRequest& r);
+ChangeResult correctBatch(Tdm& db, const StationContext& station, const CorrectionRequest& r);
 
 } // namespace wg::batches

@@ -83,7 +83,7 @@ ChangeResult Correction::execute() {
         refused.error = QStringLiteral("Nieznany asortyment ") + asort;
         return refused;
     }
-    ChangeResult r = correctBatch(db_, request());
+    ChangeResult r = correctBatch(db_, station_, request());
     if (r.ok) refresh();
     return r;
 }

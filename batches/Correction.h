@@ -14,7 +14,8 @@ struct PendingRow {
 
 class Correction {
 public:
-    Correction(Tdm& db, BrowserEnv env) : db_(db), env_(std::move(env)) {}
+    Correction(Tdm& db, const StationContext& station, BrowserEnv env)
+        : db_(db), station_(station), env_(std::move(env)) {}
 
     QString warehouse, asort;
     QDate date;
@@ -45,6 +46,7 @@ public:
 
 private:
     Tdm& db_;
+    const StationContext& station_;
     BrowserEnv env_;
     AsortInfo card_;
     bool cardFound_ = false, isWarehouse_ = false;

@@ -11,6 +11,7 @@
 namespace wg {
 class DataSet;
 class Tdm;
+struct StationContext;
 } // namespace wg
 
 namespace wg::batches {

@@ -36,7 +36,7 @@ bool Tdmh::AddKamaPartii(const MagaLine& m) {
 }
 
 bool Tdmh::ZapiszPartieMM(const QString& rokmc) {
-    const DocSetup dok = InitDok(rw_.RDOK, st().par.RejZakupu);
+    const DocSetup dok = InitDok(rw_.RDOK, st().plant.RejZakupu);
     const MagaLine m = InitMaga(dok, rokmc, FCenaEwid(rw_.ASORT, rw_.DATA));
     const DirInfo d = dir(rw_.MAGAZYN);
     if (!AddMaga(m)) return false;

@@ -20,9 +20,9 @@
 
 namespace wg::batches {
 
-BrowserWindow::BrowserWindow(Tdm& db, BrowserEnv env, std::function<labels::LabelSettings()> labelSettings,
-                             QWidget* parent)
-    : QDialog(parent), db_(db), b_(db, std::move(env)), labelSettings_(std::move(labelSettings)) {
+BrowserWindow::BrowserWindow(Tdm& db, const StationContext& station, BrowserEnv env,
+                             std::function<labels::LabelSettings()> labelSettings, QWidget* parent)
+    : QDialog(parent), db_(db), b_(db, station, std::move(env)), labelSettings_(std::move(labelSettings)) {
     setObjectName(QStringLiteral("TfmPart"));
     setWindowTitle(QStringLiteral("  Partie"));
     QFont f = font();
@@ -210,7 +210,7 @@ void BrowserWindow::print() {
 void BrowserWindow::corrections() {
     const QDate d = b_.date();
     // The correction window starts at the last day of the browser's month.
-    CorrectionWindow w(db_, b_.env(), b_.warehouse() ? b_.warehouse()->code : QString(),
+    CorrectionWindow w(db_, b_.station(), b_.env(), b_.warehouse() ? b_.warehouse()->code : QString(),
                        b_.assortment() ? b_.assortment()->asort : QString(),
                        QDate(d.year(), d.month(), d.daysInMonth()), this);
     w.exec();

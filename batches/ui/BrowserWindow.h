@@ -20,8 +20,8 @@ class BrowserWindow : public QDialog {
     Q_OBJECT
 public:
     // `labelSettings` gives the printer settings of the station when a printout is asked for.
-    BrowserWindow(Tdm& db, BrowserEnv env, std::function<labels::LabelSettings()> labelSettings,
-                  QWidget* parent = nullptr);
+    BrowserWindow(Tdm& db, const StationContext& station, BrowserEnv env,
+                  std::function<labels::LabelSettings()> labelSettings, QWidget* parent = nullptr);
 
     Browser& browser() { return b_; }
     QTableWidget* warehouses() const { return maga_; }

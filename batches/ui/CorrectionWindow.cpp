@@ -26,9 +26,9 @@ QLineEdit* field(QWidget* parent, const QString& name) {
 }
 } // namespace
 
-CorrectionWindow::CorrectionWindow(Tdm& db, BrowserEnv env, const QString& mag, const QString& asort,
-                                   const QDate& day, QWidget* parent)
-    : QDialog(parent), c_(db, std::move(env)) {
+CorrectionWindow::CorrectionWindow(Tdm& db, const StationContext& station, BrowserEnv env, const QString& mag,
+                                   const QString& asort, const QDate& day, QWidget* parent)
+    : QDialog(parent), c_(db, station, std::move(env)) {
     setObjectName(QStringLiteral("TfmPartK"));
     setWindowTitle(QStringLiteral("  Korekty partii"));
     QFont f = font();

@@ -16,8 +16,8 @@ namespace wg::batches {
 class CorrectionWindow : public QDialog {
     Q_OBJECT
 public:
-    CorrectionWindow(Tdm& db, BrowserEnv env, const QString& mag, const QString& asort, const QDate& day,
-                     QWidget* parent = nullptr);
+    CorrectionWindow(Tdm& db, const StationContext& station, BrowserEnv env, const QString& mag,
+                     const QString& asort, const QDate& day, QWidget* parent = nullptr);
 
     Correction& correction() { return c_; }
     QLineEdit* warehouse() const { return maga_; }

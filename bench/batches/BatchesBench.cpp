@@ -6,6 +6,7 @@
 #include "batches/Changes.h"
 #include "batches/Stock.h"
 #include "core/State.h"
+#include "core/StationContext.h"
 #include "db/Query.h"
 #include "support/BenchPlant.h"
 #include "tools/demo/DemoPlant.h"
@@ -24,7 +25,11 @@ using bench::fail;
 
 // The demo plant with a year of movements.
 struct Plant : bench::BenchPlant {
-    Plant() : BenchPlant(QStringLiteral("bench_batches_")) {}
+    StationContext station; // the station whose operator adds batches
+    Plant() : BenchPlant(QStringLiteral("bench_batches_")) {
+        station.Stnwsk = QStringLiteral("SW01");
+        station.DataDok = today;
+    }
     // The assortment of the warehouse with the most movement lines in the batch window, holding
     // a few batches: when its book stock does not cover any, batches are added to it through the
     // corrections warehouse, as an operator would.
@@ -48,7 +53,8 @@ struct Plant : bench::BenchPlant {
         // 100 the day itself are then the newest and carry the stock.
         const auto add = [&](const QString& batch, double qty, const QDate& day) {
             const batches::ChangeResult res = batches::correctBatch(
-                dm(), batches::CorrectionRequest{mag, info, {}, batch, qty, day, st().par.MagKPart});
+                dm(), station,
+                batches::CorrectionRequest{mag, info, {}, batch, qty, day, st().plant.MagKPart});
             if (!res.ok) fail(res.error);
         };
         if (stock < 0) add(QStringLiteral("BENCH0"), -stock, today.day() > 1 ? today.addDays(-1) : today);

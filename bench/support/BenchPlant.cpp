@@ -46,7 +46,6 @@ BenchPlant::BenchPlant(const QString& prefix) {
     s.DbPath = opt.path;
     s.DbUser = opt.user;
     s.DbPass = opt.password;
-    s.DataDok = today;
     s.HistFile = QDir::tempPath() + '/' + prefix + QStringLiteral("log.txt");
     if (!dm().connectWith(opt)) fail(dm().LastError);
     Refresh refresh(dm());

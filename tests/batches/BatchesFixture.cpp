@@ -9,15 +9,15 @@ namespace wg::test {
 void BatchesDbTest::SetUp() {
     TradeDbTest::SetUp();
     if (HasFatalFailure()) return;
-    day = st().DataDok;
+    day = stn.DataDok;
     loadDemo(day);
-    Refresh r(q);
+    Refresh r(q, &stn);
     QStringList problems;
     r.message = [&](const QString& m) { problems << m; };
     ASSERT_TRUE(r.UpdtBaza()) << problems.join('\n').toStdString();
     InitParamOg();
-    st().Stnwsk = QStringLiteral("SW02");
-    st().TypStnwsk = 1;
+    stn.Stnwsk = QStringLiteral("SW02");
+    stn.TypStnwsk = 1;
     notices = std::make_shared<NoticeRecorder>();
     setNoticePresenter(notices);
 }
@@ -28,7 +28,7 @@ void BatchesDbTest::TearDown() {
 }
 
 batches::BrowserEnv BatchesDbTest::env() const {
-    return batches::BrowserEnv{st().par.MagKPart, st().BatchMode};
+    return batches::BrowserEnv{st().plant.MagKPart, st().BatchMode};
 }
 
 QString BatchesDbTest::stockedAsort(const QString& mag) {

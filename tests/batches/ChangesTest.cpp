@@ -22,7 +22,7 @@ const QString kKor = QString::fromLatin1(trade::demo::kCorrections);
 class BatchChangesTest : public test::BatchesDbTest {
 protected:
     ZeroRequest zeroOf(const QString& mag, const QString& asort, const QString& batch) {
-        Browser b(q, env());
+        Browser b(q, stn, env());
         b.show(day);
         for (int i = 0; i < b.warehouses().size(); ++i)
             if (b.warehouses()[i].code == mag) b.chooseWarehouse(i);
@@ -66,16 +66,16 @@ TEST_F(BatchChangesTest, ZeroingTakesTheWholeBatchIntoTheCorrectionsWarehouse) {
 
         // The station's document date is elsewhere: the change keeps to its own date.
         const QDate stationDate = day.addMonths(-1);
-        st().DataDok = stationDate;
+        stn.DataDok = stationDate;
         ZeroRequest r = zeroOf(mag, asort, batch);
         ASSERT_DOUBLE_EQ(r.stock, 12.5);
         EXPECT_EQ(zeroQuestion(r), r.asort.name + QStringLiteral("\r\nMag: ") + mag +
                                        QStringLiteral(" Asort: ") + asort + QStringLiteral(" Partia ") +
                                        batch +
                                        QStringLiteral(" Stan: 12.500\r\n\r\nCzy naprawdę wyzerować partię?"));
-        const ChangeResult res = zeroBatch(q, r);
+        const ChangeResult res = zeroBatch(q, stn, r);
         ASSERT_TRUE(res.ok) << res.error.toStdString();
-        EXPECT_EQ(st().DataDok, stationDate);
+        EXPECT_EQ(stn.DataDok, stationDate);
 
         DataSet lines =
             q.Open(QStringLiteral("select * from maga%1 where rodz_dok='MM' and partia=? order by robr desc")
@@ -116,7 +116,7 @@ TEST_F(BatchChangesTest, ZeroingTakesTheWholeBatchIntoTheCorrectionsWarehouse) {
                               QStringLiteral(" Partia ") + batch + QStringLiteral(" Stan: 12.500%")),
                   1);
         EXPECT_EQ(res.history, QStringLiteral("Wyzerowana ") + zeroDetails(r));
-        st().DataDok = day;
+        stn.DataDok = day;
     }
     // The batch row of the card that keeps batches carries the issue.
     EXPECT_DOUBLE_EQ(
@@ -145,8 +145,8 @@ TEST_F(BatchChangesTest, CorrectionMovesExactlyTheQuantityBetweenTwoBatches) {
         };
         const int counters = counted();
 
-        CorrectionRequest r{mag, card(asort), a, b, 4.25, day, st().par.MagKPart};
-        const ChangeResult res = correctBatch(q, r);
+        CorrectionRequest r{mag, card(asort), a, b, 4.25, day, st().plant.MagKPart};
+        const ChangeResult res = correctBatch(q, stn, r);
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QMap<QString, double> after = shown(mag, asort);
         EXPECT_NEAR(after.value(a), before.value(a) - 4.25, 1e-9);
@@ -177,7 +177,7 @@ TEST_F(BatchChangesTest, CorrectionMovesExactlyTheQuantityBetweenTwoBatches) {
 TEST_F(BatchChangesTest, AddingToABatchTakesItFromTheCorrectionsWarehouse) {
     const QString asort = stockedAsort(kCold);
     const ChangeResult res =
-        correctBatch(q, {kCold, card(asort), {}, QStringLiteral("NOWA1"), 2, day, st().par.MagKPart});
+        correctBatch(q, stn, {kCold, card(asort), {}, QStringLiteral("NOWA1"), 2, day, st().plant.MagKPart});
     ASSERT_TRUE(res.ok) << res.error.toStdString();
     EXPECT_DOUBLE_EQ(shown(kCold, asort).value(QStringLiteral("NOWA1")), 2);
     EXPECT_DOUBLE_EQ(net(kKor, asort, QStringLiteral("NOWA1")), -2);
@@ -206,29 +206,29 @@ TEST_F(BatchChangesTest, RefusalsWriteNothing) {
          [&] {
              ZeroRequest r = z;
              r.magKPart.clear();
-             return zeroBatch(q, r);
+             return zeroBatch(q, stn, r);
          },
          kNoCorrectionsWarehouse},
         {"correction without MagKPart",
          [&] {
-             return correctBatch(q, {kCold, c, QStringLiteral("R1"), {}, 1, day, QString()});
+             return correctBatch(q, stn, {kCold, c, QStringLiteral("R1"), {}, 1, day, QString()});
          },
          kNoCorrectionsWarehouse},
         {"correction without batches",
          [&] {
-             return correctBatch(q, {kCold, c, {}, {}, 1, day, kKor});
+             return correctBatch(q, stn, {kCold, c, {}, {}, 1, day, kKor});
          },
          kNoCorrectionParams},
         {"correction of no quantity",
          [&] {
-             return correctBatch(q, {kCold, c, QStringLiteral("R1"), {}, 0, day, kKor});
+             return correctBatch(q, stn, {kCold, c, QStringLiteral("R1"), {}, 0, day, kKor});
          },
          kNoCorrectionParams},
         {"zeroing in the corrections warehouse",
          [&] {
              ZeroRequest r = z;
              r.warehouse = kKor;
-             return zeroBatch(q, r);
+             return zeroBatch(q, stn, r);
          },
          QStringLiteral("Magazyn korekt nie może być korygowany przez samego siebie")},
     };
@@ -270,14 +270,14 @@ TEST_F(BatchChangesTest, AFailureInjectedByATriggerLeavesNothing) {
         exec(trigger);
         const QStringList before = footprint();
         const int failures = historyRows(QStringLiteral("fmPartie: %wstrzyknięty błąd%"));
-        const ChangeResult zr = zeroBatch(q, z);
+        const ChangeResult zr = zeroBatch(q, stn, z);
         EXPECT_FALSE(zr.ok);
         EXPECT_FALSE(zr.notice);
         EXPECT_TRUE(zr.error.contains(QStringLiteral("wstrzyknięty błąd")) ||
                     zr.error.contains(QStringLiteral("WR_HST")))
             << zr.error.toStdString();
         const ChangeResult cr =
-            correctBatch(q, {kCold, z.asort, QStringLiteral("F1"), QStringLiteral("F2"), 1, day, kKor});
+            correctBatch(q, stn, {kCold, z.asort, QStringLiteral("F1"), QStringLiteral("F2"), 1, day, kKor});
         EXPECT_FALSE(cr.ok);
         EXPECT_EQ(footprint(), before);
         EXPECT_EQ(historyRows(QStringLiteral("Wyzerowana%")), 0);
@@ -289,7 +289,7 @@ TEST_F(BatchChangesTest, AFailureInjectedByATriggerLeavesNothing) {
         exec(QStringLiteral("drop trigger T_TEST"));
     }
     // Without the fault the same zeroing goes through.
-    EXPECT_TRUE(zeroBatch(q, z).ok);
+    EXPECT_TRUE(zeroBatch(q, stn, z).ok);
     EXPECT_FALSE(shown(kCold, asort).contains(QStringLiteral("F1")));
 }
 
@@ -315,7 +315,7 @@ TEST_F(BatchChangesTest, AChangeThatMeetsAnotherStationsWriteRunsAgainWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         other.EndSQLA(true);
     });
-    const ChangeResult r = zeroBatch(q, z);
+    const ChangeResult r = zeroBatch(q, stn, z);
     station.join();
     other.disconnect();
     ASSERT_TRUE(r.ok) << r.error.toStdString();

@@ -90,7 +90,7 @@ TEST(StockReport, BatchesTotalsPerAssortmentAndUnitOverPages) {
 class BatchReportsTest : public test::BatchesDbTest {
 protected:
     labels::LabelSettings settings(const QString& pdf) {
-        labels::LabelSettings s = labels::labelSettingsFrom(st().par, 3, work.path());
+        labels::LabelSettings s = labels::labelSettingsFrom(stn.par, st().plant, 3, work.path());
         s.pdfPath = pdf;
         return s;
     }

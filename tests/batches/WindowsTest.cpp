@@ -49,7 +49,7 @@ void click(QTableWidget* g, int row) {
 class BatchWindowsTest : public test::BatchesDbTest {
 protected:
     labels::LabelSettings settings() {
-        labels::LabelSettings s = labels::labelSettingsFrom(st().par, 1, work.path());
+        labels::LabelSettings s = labels::labelSettingsFrom(stn.par, st().plant, 1, work.path());
         s.pdfPath = work.filePath(QStringLiteral("wydruk.pdf"));
         return s;
     }
@@ -64,7 +64,7 @@ TEST_F(BatchWindowsTest, BrowserListsAndZeroesABatch) {
     receive(kCold, coldAsort, fresh, 100);
     const QString asort = stockedAsort(kCured);
     receive(kCured, asort, QStringLiteral("W125"), 12.5);
-    BrowserWindow w(q, env(), [this] { return settings(); });
+    BrowserWindow w(q, stn, env(), [this] { return settings(); });
     w.resize(1024, 768);
     w.show();
     QApplication::processEvents();
@@ -112,7 +112,7 @@ TEST_F(BatchWindowsTest, BrowserListsAndZeroesABatch) {
 TEST_F(BatchWindowsTest, ZeroingWithoutACorrectionsWarehouseIsRefusedBeforeTheQuestion) {
     const QString asort = stockedAsort(kCold);
     receive(kCold, asort, QStringLiteral("N1"), 3);
-    BrowserWindow w(q, BrowserEnv{QString(), true}, [this] { return settings(); });
+    BrowserWindow w(q, stn, BrowserEnv{QString(), true}, [this] { return settings(); });
     w.show();
     w.date()->setDate(day);
     click(w.warehouses(), rowOf(w.warehouses(), kCold));
@@ -128,7 +128,7 @@ TEST_F(BatchWindowsTest, ZeroingWithoutACorrectionsWarehouseIsRefusedBeforeTheQu
 }
 
 TEST_F(BatchWindowsTest, PrintoutOfTheBrowsedWarehouse) {
-    BrowserWindow w(q, env(), [this] { return settings(); });
+    BrowserWindow w(q, stn, env(), [this] { return settings(); });
     w.show();
     w.date()->setDate(day);
     click(w.warehouses(), rowOf(w.warehouses(), kCold));
@@ -148,7 +148,7 @@ TEST_F(BatchWindowsTest, CorrectionWindowMovesAQuantity) {
     const QString asort = stockedAsort(kCold);
     receive(kCold, asort, QStringLiteral("CA"), 10);
     receive(kCold, asort, QStringLiteral("CB"), 1);
-    CorrectionWindow w(q, env(), kCold, asort, day);
+    CorrectionWindow w(q, stn, env(), kCold, asort, day);
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(w.date()->date(), QDate::currentDate());
@@ -184,9 +184,11 @@ TEST_F(BatchWindowsTest, CorrectionWindowMovesAQuantity) {
 // "Brak danych do wydruku".
 TEST_F(BatchWindowsTest, ReportPagesOfTheFunctionPanel) {
     const PageEnv penv{[] { return QStringLiteral("SW05"); }, [this] { return settings(); }, {}};
-    registerFunctionPage({QStringLiteral("Wydruki"), [&](QWidget* p) { return new ReceiptPage(q, penv, p); },
+    registerFunctionPage({QStringLiteral("Wydruki"),
+                          [&](StationContext&, QWidget* p) { return new ReceiptPage(q, penv, p); },
                           [](const MainControl& m) { return m.printsPage; }});
-    registerFunctionPage({QStringLiteral("Etykiety"), [&](QWidget* p) { return new MarkLabelsPage(penv, p); },
+    registerFunctionPage({QStringLiteral("Etykiety"),
+                          [&](StationContext&, QWidget* p) { return new MarkLabelsPage(penv, p); },
                           [](const MainControl&) { return false; }});
     MainWindow mw;
     mw.control().admin = true;
