@@ -11,7 +11,6 @@
 namespace wg {
 class DataSet;
 class Tdm;
-struct StationContext;
 } // namespace wg
 
 namespace wg::batches {

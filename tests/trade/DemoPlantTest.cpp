@@ -175,7 +175,8 @@ TEST_F(DemoPlant, DataIsConsistent) {
                   "select count(*) as n from kartas2024 k join jm j on j.kod = k.jm where j.czy_kg = 0 "
                   "and k.asort not in (select asort from kodypoj)")),
               0);
-    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from kierunki where wsk = 'M'")), 5);
+    // Five stores and the corrections warehouse of batches.
+    EXPECT_EQ(zero(QStringLiteral("select count(*) as n from kierunki where wsk = 'M'")), 6);
     EXPECT_GT(zero(QStringLiteral("select count(*) as n from zlec_obr where wsk_end = 0")), 0);
     EXPECT_EQ(q.ReadString(QStringLiteral("PSTRING"),
                            QStringLiteral("select pstring from parametry where lokalizacja = 'GLOBAL' and "
