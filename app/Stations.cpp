@@ -19,6 +19,7 @@
 #include "ops/StationParams.h"
 #include "production/ui/CuttingWindow.h"
 #include "production/ui/SpiceWindow.h"
+#include "production/ui/TurnoverWWindow.h"
 #include "production/ui/TurnoverWindow.h"
 #include "shell/MainControl.h"
 
@@ -50,6 +51,8 @@ batches::PageEnv pageEnv(StationContext& choice) {
 void registerWindows() {
     registerStationWindow(1,
                           [](StationSession& s, QWidget* parent) { return new TurnoverWindow(s, parent); });
+    registerStationWindow(10,
+                          [](StationSession& s, QWidget* parent) { return new TurnoverWWindow(s, parent); });
     // The stations of other kinds, when the build enables them (WG_KINDS).
     for (int kind : {5, 6, 7})
         if (KindEnabled(kind))

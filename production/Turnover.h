@@ -20,6 +20,7 @@ namespace wg {
 class Tdm;
 class StationOps;
 struct StationContext;
+struct TRekWaga;
 
 // Panels and captions the window shows.
 struct TurnoverPanels {
@@ -37,6 +38,7 @@ struct TurnoverPanels {
     bool scaleOn = false;
     QString scaleCaption;
     bool scaleButtonEnabled = true; // off with "BezWagi.dat": no reading can be switched on
+    bool drEtyEnabled = false;      // "Wydruk\retykiety": a weighing is selected
 };
 
 class TurnoverStation : public QObject {
@@ -53,6 +55,9 @@ public:
     std::function<bool()> toggleScale;                // the "Waga" button; returns reading on
     std::function<bool()> scaleAvailable;             // false when no reading can be switched on
     std::function<void()> closeWindow;                // Ctrl+Q / "Wyjście"
+    // Prints the product label of a weighing (its assortment, quantity and batch) for the
+    // customer, packed on the date.
+    std::function<void(const TRekWaga& weighing, int customer, const QDate& date)> printLabel;
 
     // ---- lifecycle
     void FormShow();
@@ -86,6 +91,9 @@ public:
     void dbgDokDblClick();     // open the selected document
     bool WriteAsortExecute();  // "Zapisz"; true when saved
     bool btnStornoClick();     // reverse (weighings grid) or open (documents grid); true when done
+    // "Wydruk\retykiety": the product label of the selected weighing, for the current record's
+    // customer, dated with the document date.
+    void btnDrEtyClick();
     void btnWykazClick();
     void btnKbdClick();
     void btnWagaClick();
@@ -141,7 +149,10 @@ private:
     void proposeBatch();
     void PartiaChange();
 
-    void emitChanged() { emit changed(); }
+    void emitChanged() {
+        panels_.drEtyEnabled = lists_.wazRow() >= 0;
+        emit changed();
+    }
 
     Tdm& db_;
     StationContext& stn_;

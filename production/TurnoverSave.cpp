@@ -360,4 +360,11 @@ void TurnoverStation::selectWeighing(int row) {
     emitChanged();
 }
 
+void TurnoverStation::btnDrEtyClick() {
+    SetTrace(QStringLiteral("TfmFzL"), QStringLiteral("btnDrEtyClick"));
+    // The browse copy holds the selected weighing; a reversal (negative) prints nothing.
+    if (lists_.wazRow() < 0 || !printLabel) return;
+    printLabel(stn_.RekWagaB, stn_.RekWaga.KOD, stn_.DataDok);
+}
+
 } // namespace wg

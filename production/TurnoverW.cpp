@@ -475,11 +475,13 @@ void TurnoverWStation::showReading(const QString& t) {
 void TurnoverWStation::setScaleOn(bool on) {
     panels_.scaleOn = on;
     panels_.scaleCaption = scaleCaption(on);
+    panels_.scaleButtonEnabled = !scaleAvailable || scaleAvailable();
     btnWaga_->setText(panels_.scaleCaption);
     emitChanged();
 }
 
 void TurnoverWStation::btnWagaClick() {
+    if (!panels_.scaleButtonEnabled) return;
     if (toggleScale) setScaleOn(toggleScale());
 }
 

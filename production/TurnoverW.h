@@ -32,6 +32,7 @@ struct TurnoverWPanels {
     bool zlecSkad = false, zlecDokad = false, zlecAll = true; // the orders panel's check boxes
     bool scaleOn = false;
     QString scaleCaption;
+    bool scaleButtonEnabled = true; // off with "BezWagi.dat": no reading can be switched on
 };
 
 class TurnoverWStation : public QObject {
@@ -46,6 +47,7 @@ public:
     std::function<void()> showKeyboard;               // on-screen keyboard for the focused field
     std::function<void(const QString&)> messageBox;   // plain message box
     std::function<bool()> toggleScale;                // the "Waga" button; returns reading on
+    std::function<bool()> scaleAvailable;             // false when no reading can be switched on
     std::function<void()> closeWindow;                // Ctrl+Q / "Wyjście"
 
     // ---- lifecycle

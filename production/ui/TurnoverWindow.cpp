@@ -1,17 +1,17 @@
 #include "production/ui/TurnoverWindow.h"
 
 #include "core/Notice.h"
+#include "core/State.h"
 #include "core/StationContext.h"
 #include "entry/ui/TouchList.h"
+#include "labels/Print.h"
 #include "ops/Weighing.h"
-#include "production/ui/StationUi.h"
-#include "scale/ScaleLoop.h"
+#include "production/ui/Touch.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,23 +20,8 @@
 
 namespace wg {
 
-namespace {
-QTableWidget* grid(const QStringList& titles, QWidget* parent) {
-    auto* g = new QTableWidget(0, int(titles.size()), parent);
-    g->setHorizontalHeaderLabels(titles);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setVisible(false);
-    g->horizontalHeader()->setStretchLastSection(true);
-    MakeTouchList(g, 34);
-    return g;
-}
-} // namespace
-
 TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
-    : QDialog(parent), session_(session),
-      ctl_(std::make_unique<TurnoverStation>(session.db, session.station)) {
+    : StationDialog(session, parent) {
     setWindowTitle(QStringLiteral("Obrót wewnętrzny"));
     QFont f = font();
     f.setPointSize(13);
@@ -44,34 +29,9 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     resize(1024, 768);
 
     // Upper panel: date, station, scale and keyboard.
-    pnlDate_ = new QWidget(this);
-    auto* dateRow = new QHBoxLayout(pnlDate_);
-    dateRow->setContentsMargins(0, 0, 0, 0);
-    dt_ = new QDateEdit(pnlDate_);
-    dt_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dt_->setMinimumHeight(40);
-    widgets_.insert(int(Fz::Dt), dt_);
-    auto* minus = TouchButton(QStringLiteral("-1"), pnlDate_, 54);
-    auto* today = TouchButton(QStringLiteral("Dziś"), pnlDate_, 70);
-    auto* plus = TouchButton(QStringLiteral("+1"), pnlDate_, 54);
-    lbDz_ = new QLabel(pnlDate_);
-    dateRow->addWidget(HintLabel(QStringLiteral("Ctrl+C"), pnlDate_));
-    dateRow->addWidget(dt_);
-    dateRow->addWidget(minus);
-    dateRow->addWidget(today);
-    dateRow->addWidget(plus);
-    dateRow->addWidget(lbDz_);
-    lbMag_ = new QLabel(this);
-    lbMag_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
-    btnWaga_ = TouchButton(QStringLiteral("Waga"), this, 130);
     btnKbd_ = TouchButton(QStringLiteral("Klawiatura"), this, 120);
     btnExit_ = TouchButton(QStringLiteral("Wyjście"), this, 110);
-    auto* top = new QHBoxLayout;
-    top->addWidget(pnlDate_);
-    top->addStretch();
-    top->addWidget(lbMag_);
-    top->addWidget(HintLabel(QStringLiteral("Ctrl+W"), this));
-    top->addWidget(btnWaga_);
+    QHBoxLayout* top = buildTop();
 
     // Header: source, destination, document, customer.
     pnlK_ = new QWidget(this);
@@ -154,11 +114,13 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     btnSave_ = TouchButton(QStringLiteral("Zapisz"), this, 130);
     btnStorno_ = TouchButton(QStringLiteral("Del\rStorno"), this, 130);
     btnWykaz_ = TouchButton(QStringLiteral("Wykaz"), this, 150);
+    btnDrEty_ = TouchButton(QStringLiteral("Wydruk\retykiety"), this, 130);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnSave_);
     buttons->addWidget(btnStorno_);
     buttons->addWidget(HintLabel(QStringLiteral("Ctrl+Z"), this));
     buttons->addWidget(btnWykaz_);
+    buttons->addWidget(btnDrEty_);
     buttons->addStretch();
     buttons->addWidget(btnKbd_);
     buttons->addWidget(HintLabel(QStringLiteral("Ctrl+Q"), this));
@@ -168,14 +130,14 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     pnlDok_ = new QWidget(this);
     auto* dokBox = new QVBoxLayout(pnlDok_);
     dokBox->setContentsMargins(0, 0, 0, 0);
-    dokGrid_ = grid(
+    dokGrid_ = touchGrid(
         {QStringLiteral("Nr dokum."), QStringLiteral("Skąd"), QString(), QStringLiteral("Dokąd"), QString()},
         pnlDok_);
     dokBox->addWidget(labelled(QStringLiteral("Dokumenty"), dokGrid_, QStringLiteral("F11")));
     widgets_.insert(int(Fz::DocGrid), dokGrid_);
-    wazGrid_ = grid({QStringLiteral("Asortyment"), QStringLiteral("Ilość"), QStringLiteral("Partia we."),
-                     QStringLiteral("Partia"), QStringLiteral("Data obróbki"), QString()},
-                    this);
+    wazGrid_ = touchGrid({QStringLiteral("Asortyment"), QStringLiteral("Ilość"), QStringLiteral("Partia we."),
+                          QStringLiteral("Partia"), QStringLiteral("Data obróbki"), QString()},
+                         this);
     widgets_.insert(int(Fz::WeighGrid), wazGrid_);
     auto* lists = new QHBoxLayout;
     lists->addWidget(pnlDok_, 2);
@@ -193,23 +155,15 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     v->addLayout(lists, 1);
 
     // Forwarding.
-    for (QWidget* w : widgets_)
-        w->installEventFilter(this);
-    connect(dt_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (!syncing_) ctl_->dtChange(d);
-    });
     connect(dtObTe_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!syncing_) ctl_->setProcessingDate(d);
     });
-    connect(minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
-    connect(plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
-    connect(today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
     connect(btnNewDok_, &QPushButton::clicked, this, [this] { ctl_->btnNewDokClick(); });
     connect(btnEndDok_, &QPushButton::clicked, this, [this] { ctl_->aBackNewDokExecute(); });
     connect(btnSave_, &QPushButton::clicked, this, [this] { ctl_->WriteAsortExecute(); });
     connect(btnStorno_, &QPushButton::clicked, this, [this] { ctl_->btnStornoClick(); });
     connect(btnWykaz_, &QPushButton::clicked, this, [this] { ctl_->btnWykazClick(); });
-    connect(btnWaga_, &QPushButton::clicked, this, [this] { ctl_->btnWagaClick(); });
+    connect(btnDrEty_, &QPushButton::clicked, this, [this] { ctl_->btnDrEtyClick(); });
     connect(btnKbd_, &QPushButton::clicked, this, [this] { ctl_->btnKbdClick(); });
     connect(btnExit_, &QPushButton::clicked, this, [this] { ctl_->btnExitClick(); });
     connect(dokGrid_, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -220,103 +174,23 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     });
     connect(dokGrid_, &QTableWidget::cellDoubleClicked, this, [this] { ctl_->dbgDokDblClick(); });
 
-    ctl_->openList = [this](const ListRequest& r) { openList(r); };
-    ctl_->showKeyboard = [this] { openKeyboard(); };
-    // Touch-sized: the notice window, never a small system box.
-    ctl_->messageBox = [](const QString& m) { ShowNotice(m, kRed); };
-    ctl_->closeWindow = [this] { accept(); };
+    // The product label goes to the station's label printer (or the preview with "ViewEty.dat");
+    // a refusal is said in the notice window.
+    ctl_->printLabel = [this](const TRekWaga& weighing, int customer, const QDate& date) {
+        const StationContext& s = session_.station;
+        labels::DrukEty_Mat(session_.db, labels::productRequest(weighing, customer, date),
+                            labels::labelSettingsFrom(s.par, st().plant, s.TypStnwsk, st().ExeDir));
+    };
     ctl_->toggleScale = [this] { return session_.loop ? session_.loop->ToggleReading() : false; };
     ctl_->scaleAvailable = [this] { return !session_.loop || session_.loop->ScaleAvailable(); };
-    connect(ctl_.get(), &TurnoverStation::changed, this, &TurnoverWindow::refresh);
-    connectScale();
+    connectController();
 }
 
 TurnoverWindow::~TurnoverWindow() = default;
 
-QLineEdit* TurnoverWindow::addEdit(Fz f, int minWidth) {
-    auto* e = new QLineEdit(this);
-    e->setMinimumSize(minWidth, 40);
-    widgets_.insert(int(f), e);
-    connect(e, &QLineEdit::textChanged, this, [this, f](const QString& t) {
-        if (!syncing_) ctl_->setText(f, t);
-    });
-    return e;
-}
-
-QWidget* TurnoverWindow::labelled(const QString& caption, QWidget* w, const QString& hint) {
-    auto* box = new QWidget(this);
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(2, 0, 2, 0);
-    l->setSpacing(1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(caption, box));
-    if (!hint.isEmpty()) row->addWidget(HintLabel(hint, box));
-    row->addStretch();
-    l->addLayout(row);
-    w->setParent(box);
-    l->addWidget(w);
-    captions_.insert(w, caption);
-    return box;
-}
-
-void TurnoverWindow::connectScale() {
-    if (scale::ScaleLoop* loop = session_.loop) {
-        connect(loop, &scale::ScaleLoop::reading, this,
-                [this](double, bool, const QString& text, quint64) { ctl_->showReading(text); });
-        connect(loop, &scale::ScaleLoop::readingSwitched, this, [this](bool on) { ctl_->setScaleOn(on); });
-        // The scale lost (a port error) or not readable at all: the operator is told on screen.
-        connect(loop, &scale::ScaleLoop::readingFailed, this, [](const QString& m) { ShowNotice(m, kRed); });
-    }
-}
-
-void TurnoverWindow::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        ctl_->FormShow();
-        refresh();
-    }
-}
-
-void TurnoverWindow::done(int r) {
-    if (!closed_) {
-        closed_ = true;
-        ctl_->FormClose();
-    }
-    QDialog::done(r);
-}
-
-Fz TurnoverWindow::fieldOf(QObject* o) const {
-    for (auto it = widgets_.begin(); it != widgets_.end(); ++it)
-        if (it.value() == o) return Fz(it.key());
-    return Fz::None;
-}
-
-bool TurnoverWindow::eventFilter(QObject* o, QEvent* e) {
-    const Fz f = fieldOf(o);
-    if (f != Fz::None && e->type() == QEvent::FocusIn && !syncing_) {
-        ctl_->setFocus(f);
-    } else if (f != Fz::None && e->type() == QEvent::MouseButtonDblClick && qobject_cast<QLineEdit*>(o)) {
-        ctl_->btnKbdClick();
-        return true;
-    } else if (f != Fz::None && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool gridMove = (f == Fz::DocGrid || f == Fz::WeighGrid) &&
-                              (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down ||
-                               k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown);
-        if (!gridMove && ctl_->key(k->key(), k->modifiers())) return true;
-    }
-    return QDialog::eventFilter(o, e);
-}
-
-void TurnoverWindow::keyPressEvent(QKeyEvent* e) {
-    if (ctl_->key(e->key(), e->modifiers())) return;
-    if (e->key() == Qt::Key_Escape) return; // Escape restores fields; the window closes with "Wyjście"
-    QDialog::keyPressEvent(e);
-}
-
 void TurnoverWindow::refresh() {
     syncing_ = true;
+    refreshTop();
     const TurnoverPanels& p = ctl_->panels();
     for (Fz f : {Fz::Skad, Fz::Dokad, Fz::Kod, Fz::IlePojem, Fz::Ciezar1Pojem, Fz::Tara, Fz::Asort,
                  Fz::Brutto, Fz::Netto, Fz::Partia, Fz::PartiaWe}) {
@@ -329,15 +203,12 @@ void TurnoverWindow::refresh() {
                      ctl_->focus() == f ? QColor(Qt::yellow) : palette().color(QPalette::Base));
         e->setPalette(pal);
     }
-    if (dt_->date() != ctl_->date()) dt_->setDate(ctl_->date());
     if (dtObTe_->date() != ctl_->processingDate()) dtObTe_->setDate(ctl_->processingDate());
     lbSkad_->setText(ctl_->label(Fz::Skad));
     lbDokad_->setText(ctl_->label(Fz::Dokad));
     lbKod_->setText(ctl_->label(Fz::Kod));
     lbAsort_->setText(ctl_->label(Fz::Asort));
     nrDok_->setText(ctl_->nrDok());
-    lbDz_->setText(ctl_->weekday());
-    lbMag_->setText(session_.station.Stnwsk);
 
     pnlAsort_->setEnabled(p.asortEnabled);
     btnSave_->setEnabled(p.asortEnabled);
@@ -346,13 +217,10 @@ void TurnoverWindow::refresh() {
     pnlKod_->setVisible(p.kodVisible);
     pnlDok_->setVisible(p.docGridVisible);
     pnlK_->setEnabled(p.headerEnabled);
-    pnlDate_->setEnabled(p.dateEnabled);
-    pnlDate_->setStyleSheet(p.dateRed ? QStringLiteral("background: red;") : QString());
     btnWykaz_->setVisible(p.wykazVisible);
     btnWykaz_->setText(p.wykazCaption);
+    btnDrEty_->setEnabled(p.drEtyEnabled);
     btnStorno_->setText(QString(p.stornoCaption).replace(u'\r', u'\n'));
-    btnWaga_->setText(QString(p.scaleCaption).replace(u'\r', u'\n'));
-    btnWaga_->setEnabled(p.scaleButtonEnabled);
     const QColor green(0xC0, 0xDC, 0xC0);
     MarkFocusedList(dokGrid_, ctl_->focusedGrid() == 0, green);
     MarkFocusedList(wazGrid_, ctl_->focusedGrid() == 1, green);
@@ -401,15 +269,6 @@ void TurnoverWindow::fillGrids() {
     }
     if (l.dokRow() >= 0 && dokGrid_->currentRow() != l.dokRow()) dokGrid_->setCurrentCell(l.dokRow(), 0);
     if (l.wazRow() >= 0 && wazGrid_->currentRow() != l.wazRow()) wazGrid_->setCurrentCell(l.wazRow(), 0);
-}
-
-void TurnoverWindow::openList(const ListRequest& r) {
-    OpenStationList(session_, r, this);
-}
-
-void TurnoverWindow::openKeyboard() {
-    auto* edit = qobject_cast<QLineEdit*>(widgets_.value(int(ctl_->focus())));
-    OpenStationKeyboard(kbd_, edit, captions_.value(edit), this);
 }
 
 } // namespace wg

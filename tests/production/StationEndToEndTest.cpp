@@ -7,6 +7,7 @@
 #include "core/State.h"
 #include "db/Query.h"
 #include "ops/Refresh.h"
+#include "production/ui/TurnoverWWindow.h"
 #include "production/ui/TurnoverWindow.h"
 #include "scale/Settings.h"
 #include "shell/StationScale.h"
@@ -33,16 +34,19 @@ protected:
         TurnoverTest::SetUp();
         if (HasFatalFailure()) return;
         param("STNWSKOPIS", -1, "S", "'Obrót'", 0);
-        param("MMAGAZYN", 1, "S", "'M01'", 0);
-        param("PROTOK_WAGI", 1, "I", "''", 1);
-        param("COMWAGA", 1, "S", "'1'", 0);
-        param("BEZWAGI", 1, "L", "''", 0); // the station works with a scale
-        param("NRND", 1, "I", "''", 2);
-        param("NBROUND", 1, "I", "''", 1);
+    }
+    // Station SW01 of the kind, with a scale on COM1, chosen in the configuration file.
+    void configure(int kind) {
+        param("MMAGAZYN", kind, "S", "'M01'", 0);
+        param("PROTOK_WAGI", kind, "I", "''", 1);
+        param("COMWAGA", kind, "S", "'1'", 0);
+        param("BEZWAGI", kind, "L", "''", 0); // the station works with a scale
+        param("NRND", kind, "I", "''", 2);
+        param("NBROUND", kind, "I", "''", 1);
         QFile ini(dir + "WRB.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Main]\r\nUser=SYSDBA\r\nPass=" + test::TestServer::password().toUtf8() +
-                  "\r\nIbpths=" + db->path().toUtf8() + "\r\nStnwsk=SW01\r\nTypStnwsk=1\r\n");
+        ini.write("[Main]\r\nUser=SYSDBA\r\nPass=" + test::TestServer::password().toUtf8() + "\r\nIbpths=" +
+                  db->path().toUtf8() + "\r\nStnwsk=SW01\r\nTypStnwsk=" + QByteArray::number(kind) + "\r\n");
         ini.close();
         InitConfig(dir);
     }
@@ -62,7 +66,7 @@ protected:
 };
 
 // Keys go to the control the station has focused, as the operator's keyboard would.
-void keys(TurnoverWindow* w, const QString& text, Qt::Key end = Qt::Key_Return) {
+template <class Window> void keys(Window* w, const QString& text, Qt::Key end = Qt::Key_Return) {
     QWidget* target = w->widget(w->station().focus());
     ASSERT_NE(target, nullptr);
     if (!text.isEmpty()) QTest::keyClicks(target, text);
@@ -70,6 +74,7 @@ void keys(TurnoverWindow* w, const QString& text, Qt::Key end = Qt::Key_Return) 
 }
 
 TEST_F(StationEndToEnd, AWeighingFromTheScaleDrivenByKeysReachesTheDatabase) {
+    ASSERT_NO_FATAL_FAILURE(configure(1));
     sim::PtySim sim(1);
     ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
     sim.setWeight(12.5);
@@ -222,6 +227,131 @@ TEST_F(StationScreens, TheWindowRendersAtTouchScreenSizes) {
         }
         EXPECT_GT(g->viewport()->height() / g->rowHeight(0), 3) << "rows in sight at " << size.width();
         const QString name = QString("station-%1x%2.png").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(img.save(dir + name));
+        if (!out.isEmpty()) {
+            EXPECT_TRUE(img.save(out + "/" + name)) << (out + "/" + name).toStdString();
+        }
+    }
+    w.done(0);
+}
+
+// The internal turnover (W) station: "Ważenie" at a kind-10 station opens its window, the source
+// typed becomes the station's stored source, the scale's reading is the weight, Enter saves into
+// the day's document of the pair.
+TEST_F(StationEndToEnd, AWeighingAtTheWStationReachesTheDatabase) {
+    ASSERT_NO_FATAL_FAILURE(configure(10));
+    param("MDOKAD", 10, "S", "'P01'", 0);
+    sim::PtySim sim(1);
+    ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+    sim.setWeight(8.75);
+    sim.setStable(true);
+    scale::setPortMap("COM1=" + sim.devicePath());
+    registerStationWindow(10, [](StationSession& session, QWidget* parent) {
+        EXPECT_NE(session.loop, nullptr);
+        return new TurnoverWWindow(session, parent);
+    });
+    MainWindow mw;
+    StationScale loop;
+    mw.control().loop = &loop;
+    mw.afterLogin();
+    mw.show();
+    ASSERT_EQ(mw.control().choice().TypStnwsk, 10);
+    ASSERT_TRUE(mw.wazenieButton()->isEnabled());
+
+    QString number;
+    bool opened = false, scaleOn = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<TurnoverWWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        opened = true;
+        TurnoverWStation& s = w->station();
+        scaleOn = s.panels().scaleOn;
+        EXPECT_EQ(s.focus(), Fz::Skad); // no document of the pair today
+        EXPECT_EQ(s.text(Fz::Dokad), "P01");
+        keys(w, "m01"); // upper-cased; stored at once as the station's source
+        EXPECT_EQ(s.focus(), Fz::Dokad);
+        EXPECT_EQ(s.label(Fz::Skad).isEmpty(), false);
+        keys(w, QString());
+        EXPECT_EQ(s.focus(), Fz::Asort);
+        keys(w, "WOL01");
+        EXPECT_EQ(s.focus(), Fz::Brutto);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text(Fz::Brutto).trimmed(), QString("8.75"), 10000);
+        EXPECT_EQ(static_cast<QLineEdit*>(w->widget(Fz::Brutto))->text().trimmed(), "8.75");
+        keys(w, QString()); // Enter in "Ciężar" saves
+        number = s.nrDok();
+        EXPECT_EQ(w->grid(Fz::WeighGrid)->rowCount(), 1);
+        QTest::keyClick(w->widget(s.focus()), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QTest::mouseClick(mw.wazenieButton(), Qt::LeftButton);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(scaleOn);
+    EXPECT_FALSE(loop.running());
+    EXPECT_EQ(lastNotice(), QString());
+
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(rows("wazenia", "numfak='" + number +
+                                  "' and asort='WOL01' and ilosc=8.75 and skad='M01' and dokad='P01' and "
+                                  "stanowisko='SW01' and nr_term=10"),
+              1);
+    EXPECT_EQ(rows("maga" + y(), "numfak='" + number + "' and ilosc=8.75 and rodz_dok='RW'"), 1);
+    EXPECT_EQ(num("select rozchody from kama" + y() + " where magazyn='M01' and asort='WOL01'"), 8.75);
+    EXPECT_EQ(rows("asort_fazy", "stanowisko='SW01' and nr_term=10 and skad='M01' and dokad='P01' and "
+                                 "asort='WOL01'"),
+              1);
+    // The pair is the station's setting for the next time.
+    EXPECT_EQ(rows("wr_params4", "stnwsk='SW01' and typ=10 and upper(pole)='MSKAD' and pstring='M01'"), 1);
+    EXPECT_EQ(rows("wr_params4", "stnwsk='SW01' and typ=10 and upper(pole)='MDOKAD' and pstring='P01'"), 1);
+}
+
+// The W station's window on the demo plant: the cold store "01" to the cutting room "R10", two
+// weighings and a reversal in the day's document, the open processing orders beside them.
+TEST_F(StationScreens, TheWWindowRendersAtTouchScreenSizes) {
+    st().ProgramName = "wagorinal";
+    stn.TypStnwsk = 10;
+    stn.par.MSKAD = "01";
+    stn.par.MDOKAD = "R10";
+    TurnoverWWindow w(StationSession{q, stn});
+    w.resize(1024, 768);
+    w.show();
+    TurnoverWStation& s = w.station();
+    ASSERT_EQ(s.focus(), Fz::Skad);
+    keys(&w, QString());
+    keys(&w, QString());
+    keys(&w, "W102");
+    keys(&w, "12.5");
+    keys(&w, "W103");
+    keys(&w, "7.25");
+    const QString number = s.nrDok();
+    ASSERT_EQ(count("wazenia", "numfak='" + number + "'"), 2) << lastNotice().toStdString();
+    QTest::keyClick(w.widget(s.focus()), Qt::Key_F12);
+    ASSERT_EQ(s.focus(), Fz::WeighGrid);
+    EXPECT_TRUE(w.stornoButton()->isVisible());
+    s.selectRow(Fz::WeighGrid, 1);
+    QTest::keyClick(w.grid(Fz::WeighGrid), Qt::Key_Delete);
+    ASSERT_EQ(count("wazenia", "numfak='" + number + "' and ilosc<0"), 1);
+    QTableWidget* g = w.grid(Fz::WeighGrid);
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->item(0, 2)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(w.grid(Fz::AsortList)->rowCount(), 2);
+    // The orders of the plant, all of them.
+    QTest::keyClick(w.widget(s.focus()), Qt::Key_F3);
+    EXPECT_GT(w.grid(Fz::ZlecGrid)->rowCount(), 0);
+    s.setFocus(Fz::Asort);
+    s.setText(Fz::Asort, "W102");
+    s.setText(Fz::Brutto, "  23.40");
+
+    const QString out = qEnvironmentVariable("WG_SHOT_DIR");
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        const QImage img = w.grab().toImage();
+        EXPECT_EQ(img.size(), size);
+        for (Fz f : {Fz::Skad, Fz::Dokad, Fz::Asort, Fz::Brutto, Fz::Partia, Fz::WeighGrid, Fz::ZlecGrid})
+            EXPECT_TRUE(QRect(QPoint(0, 0), size)
+                            .contains(QRect(w.widget(f)->mapTo(&w, QPoint(0, 0)), w.widget(f)->size())))
+                << int(f) << " at " << size.width();
+        EXPECT_EQ(g->rowHeight(0), 34);
+        const QString name = QString("station-w-%1x%2.png").arg(size.width()).arg(size.height());
         EXPECT_TRUE(img.save(dir + name));
         if (!out.isEmpty()) {
             EXPECT_TRUE(img.save(out + "/" + name)) << (out + "/" + name).toStdString();
