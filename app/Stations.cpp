@@ -22,6 +22,7 @@
 #include "production/ui/TurnoverWWindow.h"
 #include "production/ui/TurnoverWindow.h"
 #include "shell/MainControl.h"
+#include "shell/ui/GeneralParamsWindow.h"
 
 #include <QDir>
 
@@ -61,6 +62,9 @@ void registerWindows() {
     if (KindEnabled(9))
         registerStationWindow(9,
                               [](StationSession& s, QWidget* parent) { return new SpiceWindow(s, parent); });
+    registerShellWindow(kParamOgWindow, [](StationContext& choice, QWidget* parent) {
+        return new GeneralParamsWindow(dm(), choice.DataDok, parent);
+    });
     registerShellWindow(kLabelsWindow, [](StationContext& choice, QWidget* parent) {
         return new labels::DefinitionsWindow(dm(), choice.DataDok, parent);
     });
