@@ -25,7 +25,7 @@ protected:
         if (HasFatalFailure()) return;
         exeDir = st().ExeDir;
         st().ExeDir = dir;
-        labels::setLabelPreview([this](const labels::Label& l) {
+        labels::setLabelPreview([this](const labels::Label& l, const QString&) {
             previewed << l;
             return true;
         });
