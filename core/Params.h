@@ -1,7 +1,10 @@
 #pragma once
 // Station parameters (rows of WR_PARAMS4 per station and kind, held by the station context) and
 // the plant-wide parameters (the parameter store, section "WRB", held by the working state).
-// Plain aggregates: every member has its default, the value a station or plant without a row gets.
+//
+// The station parameters' keys, types, defaults and which of them a load keeps are one table
+// (core/StationParamTable.h); a station context starts with its defaults. A StationParams made on
+// its own holds zeros and empty texts.
 #include "core/Barcode.h"
 
 #include <QString>
@@ -9,43 +12,46 @@
 namespace wg {
 
 struct StationParams {
-    QString COMWAGA = QStringLiteral("1"); // serial port number of the scale
-    QString COMWAGABD = QStringLiteral("9600");
-    QString BPARITY = QStringLiteral("N");
-    int BSTOP = 1;
-    int BDANE = 8;
-    bool SHNLE_S20 = false;
-    int NRND = 1;     // decimals of weights
-    int NBROUND = 2;  // 1 rounding, 2 truncation, other: exact
-    QString MMAGAZYN; // the station's warehouse
-    QString PRDRUK;   // printing program; empty: none
-    bool WAGAZEROWANIEAUTO = false;
-    bool WAGATAROWANIEAUTO = false;
-    bool ZMIANAWIERSZA = true;
-    bool ZAPISHIST = true;
-    // The other station parameters (the load of ops/StationParams sets them; "kept" ones are
-    // left as the previous station left them).
-    QString OPIS;
-    int WAGAREADTIMEOUT = 25, WAGAREPEAT = 20, WAGAINTERVAL = 500, WAGACONTREPEAT = 5;
-    bool SPRSTBLN = false, SPRSTBLNSNHL = false;
-    bool NOCHECKW = false;
-    QString MSKAD, MDOKAD;
-    double MC1POJEM = 0, MTARA = 0;
-    int MWDPOJEM = 0;
-    bool MBLOKWYD = false;
-    bool MBLOKWYDP = false; // kept
-    bool DRETYAUTO = false;
-    QString PRINTERETY;
-    int FONTSIZEETY = 6, FONTSIZEETYS = 0, NBARKODTYP = 0;
-    bool BARKODVERT = false;                         // kept
-    QString PARAMETY = QStringLiteral("10;10;13,2"); // kept
-    QString BCPRZP;                                  // kept
-    bool BZWROTNICA = false;                         // kept
-    int COMAVT = 1, ACTIVEAVT1 = 0, ACTIVEAVT2 = 0, TIMEOUTAVT1 = 300, TIMEOUTAVT2 = 300, INTERVALAVT = 250;
-    double TARAPOJAVT = 2.0, RZNCAVT = 0.1;
-    int COMAVTF = 0, TIMEOUTAVTF = 0, ACTIVEAVTF = 0; // kept
-    // Derived at load: the weight display format.
+    QString OPIS;                   // the station's description
+    QString COMWAGA, COMWAGABD;     // serial port number of the scale, baud rate
+    QString BPARITY;                // parity letter
+    int BSTOP = 0, BDANE = 0;       // stop and data bits
+    bool SHNLE_S20 = false;         // variant S20 of the Soehnle protocol
+    int WAGAREADTIMEOUT = 0;        // ms between a request and reading the answer
+    int WAGAREPEAT = 0;             // reads while waiting for a stable reading
+    int WAGAINTERVAL = 0;           // reading period, ms
+    int WAGACONTREPEAT = 0;         // successive stable readings before a record
+    bool SPRSTBLN = false;          // check the stability of the reading
+    bool SPRSTBLNSNHL = false;      // check the scale's own stability indicator
+    bool WAGATAROWANIEAUTO = false; // automatic taring
+    bool WAGAZEROWANIEAUTO = false; // automatic zeroing
+    bool NOCHECKW = false;          // negative weights unchecked (always cleared by a load)
+    int NRND = 0;                   // decimals of weights
+    int NBROUND = 0;                // 1 rounding, 2 truncation, other: exact
+    QString MMAGAZYN;               // the station's warehouse
+    QString MSKAD, MDOKAD;          // default source and destination directions
+    double MC1POJEM = 0, MTARA = 0; // weight of one container, tare
+    int MWDPOJEM = 0;               // containers at dispatch: 0 none, 1 each weighing, 2 per order, 3 both
+    bool MBLOKWYD = false;          // no issue below the warehouse stock
+    bool MBLOKWYDP = false;         // no issue below the minimum batch stock
+    bool ZMIANAWIERSZA = false;     // next row after a write
+    bool ZAPISHIST = false;         // weighings also go to the history
+    bool DRETYAUTO = false;         // a label for each new container
+    QString PRDRUK;                 // printing program; empty: none
+    QString PRINTERETY;             // label printer
+    int FONTSIZEETY = 0, FONTSIZEETYS = 0; // label font sizes (0 taken as 6), ingredients
+    int NBARKODTYP = 0;                    // label barcode: 0 Code 93, 1 Code 128A, 2 EAN 128A
+    bool BARKODVERT = false;               // barcode printed vertically
+    QString PARAMETY;                      // label geometry "left;top;barcode height"
+    QString BCPRZP;                        // assortment code positions in a scanned barcode
+    bool BZWROTNICA = false;               // diverter switch of the W station
+    int COMAVT = 0, ACTIVEAVT1 = 0, ACTIVEAVT2 = 0, TIMEOUTAVT1 = 0, TIMEOUTAVT2 = 0, INTERVALAVT = 0;
+    double TARAPOJAVT = 0, RZNCAVT = 0;               // relay module: container tare, allowed difference
+    int COMAVTF = 0, TIMEOUTAVTF = 0, ACTIVEAVTF = 0; // the second relay module variant
+    // Derived at load: the weight display format ("0." and NRND zeros).
     QString WagaFormat = QStringLiteral("0.0");
+
+    bool operator==(const StationParams&) const = default;
 };
 
 struct PlantParams {

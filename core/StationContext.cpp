@@ -1,6 +1,14 @@
 #include "core/StationContext.h"
 
+#include "core/StationParamTable.h"
+
 namespace wg {
+
+StationContext::StationContext() {
+    ResetStationParams(*this, false);
+    // The scale flags start clear: reading is neither on nor off until the station is loaded.
+    BezWagi = false;
+}
 
 void CopyStationChoice(StationContext& to, const StationContext& from) {
     to.Stnwsk = from.Stnwsk;

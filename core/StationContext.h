@@ -27,6 +27,10 @@ struct ScaleFlags {
 };
 
 struct StationContext : ScaleFlags {
+    // With every station parameter at its default (core/StationParamTable.h) and the scale flags
+    // clear.
+    StationContext();
+
     // Identity and kind of work.
     QString Stnwsk; // "SW01"
     int TypStnwsk = -1;

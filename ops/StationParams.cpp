@@ -4,6 +4,7 @@
 #include "core/State.h"
 #include "core/Station.h"
 #include "core/StationContext.h"
+#include "core/StationParamTable.h"
 #include "db/Params.h"
 #include "db/Query.h"
 
@@ -38,174 +39,39 @@ QString WeightDisplayFormat(int nrnd) {
 }
 
 void ClearZmienne(StationContext& stn) {
-    StationParams& p = stn.par;
-    const StationParams d;
-    p.OPIS = d.OPIS;
-    stn.ProtokWagi = 1;
-    p.COMWAGA = d.COMWAGA;
-    p.COMWAGABD = d.COMWAGABD;
-    p.BPARITY = d.BPARITY;
-    p.BSTOP = d.BSTOP;
-    p.BDANE = d.BDANE;
-    p.SHNLE_S20 = d.SHNLE_S20;
-    p.WAGAREADTIMEOUT = d.WAGAREADTIMEOUT;
-    p.WAGAREPEAT = d.WAGAREPEAT;
-    p.WAGAINTERVAL = d.WAGAINTERVAL;
-    p.WAGACONTREPEAT = d.WAGACONTREPEAT;
-    p.SPRSTBLN = d.SPRSTBLN;
-    p.SPRSTBLNSNHL = d.SPRSTBLNSNHL;
-    p.WAGATAROWANIEAUTO = d.WAGATAROWANIEAUTO;
-    p.WAGAZEROWANIEAUTO = d.WAGAZEROWANIEAUTO;
-    p.NOCHECKW = d.NOCHECKW;
-    p.NRND = d.NRND;
-    p.NBROUND = d.NBROUND;
-    p.MMAGAZYN = d.MMAGAZYN;
-    p.MSKAD = d.MSKAD;
-    p.MDOKAD = d.MDOKAD;
-    p.MC1POJEM = d.MC1POJEM;
-    p.MTARA = d.MTARA;
-    p.MWDPOJEM = d.MWDPOJEM;
-    p.MBLOKWYD = d.MBLOKWYD;
-    p.ZMIANAWIERSZA = d.ZMIANAWIERSZA;
-    p.ZAPISHIST = d.ZAPISHIST;
-    p.DRETYAUTO = d.DRETYAUTO;
-    p.PRDRUK = d.PRDRUK;
-    p.PRINTERETY = d.PRINTERETY;
-    p.FONTSIZEETY = 0;
-    p.FONTSIZEETYS = d.FONTSIZEETYS;
-    p.NBARKODTYP = d.NBARKODTYP;
-    p.COMAVT = d.COMAVT;
-    p.ACTIVEAVT1 = d.ACTIVEAVT1;
-    p.ACTIVEAVT2 = d.ACTIVEAVT2;
-    p.TIMEOUTAVT1 = d.TIMEOUTAVT1;
-    p.TIMEOUTAVT2 = d.TIMEOUTAVT2;
-    p.INTERVALAVT = d.INTERVALAVT;
-    p.TARAPOJAVT = d.TARAPOJAVT;
-    p.RZNCAVT = d.RZNCAVT;
-    // MBLOKWYDP, BARKODVERT, PARAMETY, BCPRZP, BZWROTNICA and the second relay module are kept.
-    stn.BezWagi = true;
+    // MBLOKWYDP, BARKODVERT, PARAMETY, BCPRZP, BZWROTNICA and the second relay module are kept;
+    // BEZWAGI goes to 1 (reading off, inverted once by the window's toggle).
+    ResetStationParams(stn, true);
 }
 
 void InitZmienne4(Tdm& db, StationContext& stn) {
     ClearZmienne(stn);
-    StationContext& s = stn;
-    StationParams& p = s.par;
-    bool bezWagi = s.BezWagi;
     DataSet ds = db.Open(QStringLiteral(" select * from wr_params4 ") + QStringLiteral("where stnwsk=") +
-                         Q(StationKey(stn)) + QStringLiteral(" and typ=") + QString::number(s.TypStnwsk));
+                         Q(StationKey(stn)) + QStringLiteral(" and typ=") + QString::number(stn.TypStnwsk));
     for (ds.first(); !ds.eof(); ds.next()) {
-        const QString pole = ds.str(QStringLiteral("POLE")).trimmed().toUpper();
-        const int i = static_cast<int>(ds.integer(QStringLiteral("PINTEGER"), 0));
-        const double f = ds.number(QStringLiteral("PFLOAT"), 0);
-        const QString str = ds.str(QStringLiteral("PSTRING"));
-        const bool on = i == 1;
-        if (pole == QLatin1String("OPIS"))
-            p.OPIS = str;
-        else if (pole == QLatin1String("PROTOK_WAGI"))
-            s.ProtokWagi = i;
-        else if (pole == QLatin1String("COMWAGA"))
-            p.COMWAGA = str;
-        else if (pole == QLatin1String("COMWAGABD"))
-            p.COMWAGABD = str;
-        else if (pole == QLatin1String("BPARITY"))
-            p.BPARITY = str;
-        else if (pole == QLatin1String("BSTOP"))
-            p.BSTOP = i;
-        else if (pole == QLatin1String("BDANE"))
-            p.BDANE = i;
-        else if (pole == QLatin1String("SHNLE_S20"))
-            p.SHNLE_S20 = on;
-        else if (pole == QLatin1String("WAGAREADTIMEOUT"))
-            p.WAGAREADTIMEOUT = i;
-        else if (pole == QLatin1String("WAGAREPEAT"))
-            p.WAGAREPEAT = i;
-        else if (pole == QLatin1String("WAGAINTERVAL"))
-            p.WAGAINTERVAL = i;
-        else if (pole == QLatin1String("WAGACONTREPEAT"))
-            p.WAGACONTREPEAT = i;
-        else if (pole == QLatin1String("SPRSTBLN"))
-            p.SPRSTBLN = on;
-        else if (pole == QLatin1String("SPRSTBLNSNHL"))
-            p.SPRSTBLNSNHL = on;
-        else if (pole == QLatin1String("WAGATAROWANIEAUTO"))
-            p.WAGATAROWANIEAUTO = on;
-        else if (pole == QLatin1String("WAGAZEROWANIEAUTO"))
-            p.WAGAZEROWANIEAUTO = on;
-        else if (pole == QLatin1String("BEZWAGI"))
-            bezWagi = on;
-        else if (pole == QLatin1String("NOCHECKW"))
-            p.NOCHECKW = on;
-        else if (pole == QLatin1String("NRND"))
-            p.NRND = i;
-        else if (pole == QLatin1String("NBROUND"))
-            p.NBROUND = i;
-        else if (pole == QLatin1String("MMAGAZYN"))
-            p.MMAGAZYN = str;
-        else if (pole == QLatin1String("MSKAD"))
-            p.MSKAD = str;
-        else if (pole == QLatin1String("MDOKAD"))
-            p.MDOKAD = str;
-        else if (pole == QLatin1String("MC1POJEM"))
-            p.MC1POJEM = f;
-        else if (pole == QLatin1String("MTARA"))
-            p.MTARA = f;
-        else if (pole == QLatin1String("MWDPOJEM"))
-            p.MWDPOJEM = i;
-        else if (pole == QLatin1String("MBLOKWYD"))
-            p.MBLOKWYD = on;
-        else if (pole == QLatin1String("MBLOKWYDP"))
-            p.MBLOKWYDP = on;
-        else if (pole == QLatin1String("ZMIANAWIERSZA"))
-            p.ZMIANAWIERSZA = on;
-        else if (pole == QLatin1String("ZAPISHIST"))
-            p.ZAPISHIST = on;
-        else if (pole == QLatin1String("DRETYAUTO"))
-            p.DRETYAUTO = on;
-        else if (pole == QLatin1String("PRDRUK"))
-            p.PRDRUK = str;
-        else if (pole == QLatin1String("PRINTERETY"))
-            p.PRINTERETY = str;
-        else if (pole == QLatin1String("FONTSIZEETY"))
-            p.FONTSIZEETY = i;
-        else if (pole == QLatin1String("FONTSIZEETYS"))
-            p.FONTSIZEETYS = i;
-        else if (pole == QLatin1String("NBARKODTYP"))
-            p.NBARKODTYP = i;
-        else if (pole == QLatin1String("BARKODVERT"))
-            p.BARKODVERT = on;
-        else if (pole == QLatin1String("PARAMETY"))
-            p.PARAMETY = str;
-        else if (pole == QLatin1String("BCPRZP"))
-            p.BCPRZP = str;
-        else if (pole == QLatin1String("BZWROTNICA"))
-            p.BZWROTNICA = on;
-        else if (pole == QLatin1String("COMAVT"))
-            p.COMAVT = i;
-        else if (pole == QLatin1String("ACTIVEAVT1"))
-            p.ACTIVEAVT1 = i;
-        else if (pole == QLatin1String("ACTIVEAVT2"))
-            p.ACTIVEAVT2 = i;
-        else if (pole == QLatin1String("TIMEOUTAVT1"))
-            p.TIMEOUTAVT1 = i;
-        else if (pole == QLatin1String("TIMEOUTAVT2"))
-            p.TIMEOUTAVT2 = i;
-        else if (pole == QLatin1String("INTERVALAVT"))
-            p.INTERVALAVT = i;
-        else if (pole == QLatin1String("TARAPOJAVT"))
-            p.TARAPOJAVT = f;
-        else if (pole == QLatin1String("RZNCAVT"))
-            p.RZNCAVT = f;
-        else if (pole == QLatin1String("COMAVTF"))
-            p.COMAVTF = i;
-        else if (pole == QLatin1String("TIMEOUTAVTF"))
-            p.TIMEOUTAVTF = i;
-        else if (pole == QLatin1String("ACTIVEAVTF"))
-            p.ACTIVEAVTF = i;
-        // other keys are ignored
+        // Each key is read from the column of its type, whatever the row's TP; other keys are
+        // ignored.
+        const StationParamField* f = FindStationParam(ds.str(QStringLiteral("POLE")));
+        if (!f) continue;
+        switch (f->type) {
+        case 'S':
+            f->set(stn, ds.str(QStringLiteral("PSTRING")));
+            break;
+        case 'F':
+            f->set(stn, ds.number(QStringLiteral("PFLOAT"), 0));
+            break;
+        case 'L':
+            f->set(stn, ds.integer(QStringLiteral("PINTEGER"), 0) == 1);
+            break;
+        default:
+            f->set(stn, static_cast<int>(ds.integer(QStringLiteral("PINTEGER"), 0)));
+            break;
+        }
     }
     // The stored BEZWAGI says whether the window opens with reading off; the window's reading
     // toggle inverts the flag once more when it opens.
-    s.BezWagi = !bezWagi;
+    stn.BezWagi = !stn.BezWagi;
+    StationParams& p = stn.par;
     p.NOCHECKW = false;
     if (p.FONTSIZEETY == 0) p.FONTSIZEETY = 6;
     if (p.PARAMETY.isEmpty()) p.PARAMETY = QStringLiteral("10;10;13,2");
@@ -268,13 +134,32 @@ void UstalParam(Tdm& db, StationContext& stn) {
 }
 
 void SaveParExit(Tdm& db, const StationContext& stn) {
-    const StationParams& p = stn.par;
-    WriteStnParS(db, stn, QStringLiteral("mMagazyn"), p.MMAGAZYN);
-    WriteStnParS(db, stn, QStringLiteral("mskad"), p.MSKAD);
-    WriteStnParS(db, stn, QStringLiteral("mdokad"), p.MDOKAD);
-    WriteStnParL(db, stn, QStringLiteral("bezwagi"), stn.BezWagi);
-    WriteStnParF(db, stn, QStringLiteral("mc1pojem"), p.MC1POJEM);
-    WriteStnParF(db, stn, QStringLiteral("mTara"), p.MTARA);
+    for (const char* key : {"MMAGAZYN", "MSKAD", "MDOKAD", "BEZWAGI", "MC1POJEM", "MTARA"})
+        WriteStnPar(db, stn, *FindStationParam(QLatin1String(key)));
+}
+
+bool WriteStnPar(Tdm& db, const StationContext& stn, const StationParamField& f) {
+    const QVariant v = f.get(stn);
+    switch (f.type) {
+    case 'S':
+        return WriteStnParS(db, stn, f.key, v.toString());
+    case 'F':
+        return WriteStnParF(db, stn, f.key, v.toDouble());
+    case 'L':
+        return WriteStnParL(db, stn, f.key, v.toBool());
+    default:
+        return WriteStnParI(db, stn, f.key, v.toInt());
+    }
+}
+
+bool WriteStationParams(Tdm& db, const StationContext& stn) {
+    db.StartSQLA();
+    bool ok = !db.transactionFailed();
+    for (const StationParamField& f : StationParamFields()) {
+        if (!ok) break;
+        ok = WriteStnPar(db, stn, f);
+    }
+    return db.EndSQLA(ok) && ok;
 }
 
 QStringList InitCmbStnwsk() {

@@ -9,6 +9,7 @@ namespace wg {
 
 class Tdm;
 struct StationContext;
+struct StationParamField;
 
 // Loads the station's parameters (Stnwsk and TypStnwsk of the context): its rows when it has any
 // (InitZmienne4), else the defaults (ClearZmienne); then the plant-wide parameters and the weight
@@ -24,6 +25,11 @@ void InitParamOg();
 // Writes back what the stations change while working (warehouse, directions, reading state,
 // container weight, tare).
 void SaveParExit(Tdm& db, const StationContext& stn);
+// Writes one parameter of the station (its current value, its key and type).
+bool WriteStnPar(Tdm& db, const StationContext& stn, const StationParamField& f);
+// Writes every parameter of the station and kind in one transaction (the parameters window);
+// false when it was not committed.
+bool WriteStationParams(Tdm& db, const StationContext& stn);
 
 // One line per configured station: the key right-aligned in 4 characters, a blank, the
 // description. Empty when WR_PARAMS4 does not exist. On the program's connection.

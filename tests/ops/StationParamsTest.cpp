@@ -5,10 +5,76 @@
 
 #include "core/State.h"
 #include "core/Station.h"
+#include "core/StationContext.h"
+#include "core/StationParamTable.h"
 #include "db/Params.h"
 #include "db/Query.h"
 
+#include <QSet>
+
 using namespace wg;
+
+namespace {
+
+// A value of the field's type that differs from its default: the field's place in the table makes
+// it differ from the other fields' values too.
+QVariant otherValue(const StationParamField& f, int i) {
+    switch (f.type) {
+    case 'S':
+        return QStringLiteral("V%1").arg(i);
+    case 'F':
+        return i + 0.25;
+    case 'L':
+        return !f.def.toBool();
+    default:
+        return i + 2;
+    }
+}
+
+} // namespace
+
+TEST(StationParams, TableGivesTheDefaultsAndTheResetKeepsTheKeptOnes) {
+    QStringList keys;
+    for (const StationParamField& f : StationParamFields()) {
+        keys << f.key;
+        EXPECT_EQ(f.key, f.key.toUpper());
+        EXPECT_TRUE(QByteArray("SILF").contains(f.type)) << f.key.toStdString();
+        EXPECT_EQ(f.column(), f.type == 'S' ? "PSTRING" : f.type == 'F' ? "PFLOAT" : "PINTEGER");
+    }
+    const QStringList unique(QSet<QString>(keys.begin(), keys.end()).values());
+    EXPECT_EQ(unique.size(), keys.size()) << "a key twice in the table";
+    EXPECT_EQ(FindStationParam(" mMagazyn "), FindStationParam("MMAGAZYN"));
+    EXPECT_EQ(FindStationParam("NIEZNANY"), nullptr);
+
+    // A new station holds every default; its scale flags are clear until it is loaded.
+    StationContext fresh;
+    for (const StationParamField& f : StationParamFields()) {
+        if (f.key == "BEZWAGI") continue;
+        EXPECT_EQ(f.get(fresh), f.def) << f.key.toStdString();
+    }
+    EXPECT_FALSE(fresh.BezWagi);
+    EXPECT_FALSE(fresh.AktywnaWaga);
+    EXPECT_EQ(fresh.par.COMWAGABD, "9600");
+    EXPECT_EQ(fresh.ProtokWagi, 1);
+    EXPECT_TRUE(fresh.par.ZMIANAWIERSZA);
+
+    // The reset before a load gives the defaults back and leaves the kept ones as they were.
+    StationContext used;
+    int i = 0;
+    for (const StationParamField& f : StationParamFields())
+        f.set(used, otherValue(f, ++i));
+    i = 0;
+    for (const StationParamField& f : StationParamFields()) // each key has a member of its own
+        EXPECT_EQ(f.get(used), otherValue(f, ++i)) << f.key.toStdString();
+    ClearZmienne(used);
+    i = 0;
+    for (const StationParamField& f : StationParamFields()) {
+        const QVariant before = otherValue(f, ++i);
+        EXPECT_EQ(f.get(used), f.kept ? before : f.def) << f.key.toStdString();
+    }
+    EXPECT_TRUE(used.BezWagi);
+    EXPECT_EQ(used.par.FONTSIZEETY, 0);
+}
 
 TEST(StationParams, DerivedTexts) {
     EXPECT_EQ(QuotedCodeList(""), "");
@@ -93,6 +159,49 @@ TEST_F(StationParamsDb, ReadingStateSurvivesClosingAndOpeningTheWindow) {
     EXPECT_EQ(ReadStnParS(q, stn, "mskad"), "O\"K");
     EXPECT_TRUE(WriteStnParI(q, stn, "bZwrotnica", 1));
     EXPECT_EQ(count("WR_PARAMS4", "pole='BZWROTNICA' and tp='I' and pinteger=1"), 1);
+}
+
+// Every parameter goes to its own row, in the column of its type, and comes back from it.
+TEST_F(StationParamsDb, EveryFieldGoesToItsRowAndComesBack) {
+    StationContext saved;
+    saved.Stnwsk = "SW01";
+    saved.TypStnwsk = 1;
+    int i = 0;
+    for (const StationParamField& f : StationParamFields())
+        f.set(saved, otherValue(f, ++i));
+    saved.par.MWDPOJEM = 3; // containers at each weighing: DRETYAUTO stays on
+    ASSERT_TRUE(WriteStationParams(q, saved)) << q.LastError.toStdString();
+
+    for (const StationParamField& f : StationParamFields()) {
+        const QString where =
+            "stnwsk='SW01' and typ=1 and pole='" + f.key + "' and tp='" + QChar(f.type) + "'";
+        ASSERT_EQ(count("WR_PARAMS4", where), 1) << f.key.toStdString();
+        const QVariant stored = q.Open("select " + f.column() + " from wr_params4 where " + where).value(0);
+        const QVariant value = f.get(saved);
+        if (f.type == 'S')
+            EXPECT_EQ(stored.toString(), value.toString()) << f.key.toStdString();
+        else if (f.type == 'F')
+            EXPECT_DOUBLE_EQ(stored.toDouble(), value.toDouble()) << f.key.toStdString();
+        else
+            EXPECT_EQ(stored.toInt(), value.toInt()) << f.key.toStdString();
+    }
+
+    StationContext loaded;
+    loaded.Stnwsk = "SW01";
+    loaded.TypStnwsk = 1;
+    UstalParam(q, loaded);
+    for (const StationParamField& f : StationParamFields()) {
+        if (f.key == "NOCHECKW")
+            EXPECT_FALSE(loaded.par.NOCHECKW); // always cleared by a load
+        else if (f.key == "BEZWAGI")
+            EXPECT_EQ(loaded.BezWagi, !saved.BezWagi); // the window's toggle inverts it back
+        else
+            EXPECT_EQ(f.get(loaded), f.get(saved)) << f.key.toStdString();
+    }
+    StationParams expected = saved.par;
+    expected.NOCHECKW = false;
+    expected.WagaFormat = WeightDisplayFormat(saved.par.NRND);
+    EXPECT_TRUE(loaded.par == expected);
 }
 
 TEST_F(StationParamsDb, PlantWideParametersAndStationLists) {
