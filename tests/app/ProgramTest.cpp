@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         TradeDbTest::SetUp();
         if (HasFatalFailure()) return;
-        Refresh r(q);
+        Refresh r(q, &stn);
         ASSERT_TRUE(r.UpdtBaza()) << r.problems().join('\n').toStdString();
         // The program folder: a database on this machine, so the login asks only for Enter.
         QFile ini(dir + QStringLiteral("WRB.ini"));
@@ -81,6 +81,7 @@ protected:
 
 // "Data.dat" that is a pipe: the start reads only regular files, so nothing waits for a writer.
 TEST_F(ProgramTest, PipeAsDataDatNeverBlocksTheStart) {
+    QFile::remove(dir + QStringLiteral("Data.dat")); // the fixture's working date gives way to the pipe
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir + QStringLiteral("Data.dat")).constData(), 0600), 0);
     start({QStringLiteral("--check")});
     ASSERT_TRUE(ends(60000)) << "the start waited on the pipe";

@@ -11,6 +11,7 @@ void OpsDbTest::SetUp() {
     TradeDbTest::SetUp();
     if (HasFatalFailure()) return;
     Refresh r(q, &stn);
+    r.setRefreshYear(tradeYear()); // the procedures of the year whose tables the fixture made
     QStringList messages;
     r.message = [&](const QString& m) { messages << m; };
     ASSERT_TRUE(r.UpdtBaza()) << messages.join('\n').toStdString();
@@ -18,8 +19,6 @@ void OpsDbTest::SetUp() {
     stn.Stnwsk = QStringLiteral("SW01");
     stn.TypStnwsk = 1;
     st().plant.MagBuf = QStringLiteral("BUF");
-    const QDate today = QDate::currentDate();
-    stn.DataDok = QDate(tradeYear(), today.month(), std::min(today.day(), 28));
 }
 
 void OpsDbTest::seed(Tdm& db, int year) {
@@ -98,11 +97,13 @@ QStringList rowsOf(Tdm& db, const QString& sql, const QString& what) {
 QStringList checkInvariants(Tdm& db, int year) {
     const QString maga = QStringLiteral("MAGA") + QString::number(year);
     const QString kama = QStringLiteral("KAMA") + QString::number(year);
+    const QString inYear = QStringLiteral(" and extract(year from data)=") + QString::number(year);
     QStringList bad;
-    // Weighings and their movement lines, per document and package: a transfer between two
-    // directions of one kind has two lines per weighing, every other weighing one.
-    const QString w = QStringLiteral(
-        "select numfak,nr_paczki,count(*) as n,sum(ilosc) as q from wazenia where numfak<>'' group by 1,2");
+    // Weighings of the year and their movement lines, per document and package: a transfer between
+    // two directions of one kind has two lines per weighing, every other weighing one.
+    const QString w = QStringLiteral("select numfak,nr_paczki,count(*) as n,sum(ilosc) as q from wazenia "
+                                     "where numfak<>''") +
+                      inYear + QStringLiteral(" group by 1,2");
     const QString m =
         QStringLiteral("select numfak,nr_paczki,count(*) as n,sum(ilosc) as q,"
                        "max(case when rodz_dok in ('MM','PRW') then 2 else 1 end) as sides from ") +
@@ -142,27 +143,33 @@ QStringList checkInvariants(Tdm& db, int year) {
                        "and rodz_dok<>'PZ' group by 1");
     bad << rowsOf(db,
                   QStringLiteral("select p.nr_paczki,p.q,r.ilosc from (") + pk +
-                      QStringLiteral(") p full join rejmag r on r.nr_paczki=p.nr_paczki "
+                      QStringLiteral(") p full join (select * from rejmag where rokmc starting with '") +
+                      QString::number(year) +
+                      QStringLiteral("') r on r.nr_paczki=p.nr_paczki "
                                      "where p.nr_paczki is null or r.nr_paczki is null or r.ilosc<>p.q"),
                   QStringLiteral("register row differs from its package"));
     // Numbers and packages.
     bad << rowsOf(db,
-                  QStringLiteral("select numfak from wazenia where numfak<>'' group by 1 "
-                                 "having count(distinct nr_paczki)>1"),
+                  QStringLiteral("select numfak from wazenia where numfak<>''") + inYear +
+                      QStringLiteral(" group by 1 having count(distinct nr_paczki)>1"),
                   QStringLiteral("document with two packages"));
     bad << rowsOf(db,
-                  QStringLiteral("select nr_paczki from wazenia where numfak<>'' group by 1 "
-                                 "having count(distinct numfak)>1"),
+                  QStringLiteral("select nr_paczki from wazenia where numfak<>''") + inYear +
+                      QStringLiteral(" group by 1 having count(distinct numfak)>1"),
                   QStringLiteral("package with two numbers"));
-    // Every drawn number is a document: the weighings' documents and the transfer documents.
+    // Every number drawn for the year is a document: the weighings' documents and the transfer
+    // documents.
     const int docs = db.ReadInteger(
         QStringLiteral("N"),
-        QStringLiteral("select count(*) as n from (select numfak as d from wazenia where numfak<>'' union "
-                       "select nr_dok from ") +
-            maga + QStringLiteral(" where numfak='' and rodz_dok='MM')"),
+        QStringLiteral("select count(*) as n from (select numfak as d from wazenia where numfak<>''") +
+            inYear + QStringLiteral(" union select nr_dok from ") + maga +
+            QStringLiteral(" where numfak='' and rodz_dok='MM')"),
         -1);
-    const int counted = db.ReadInteger(
-        QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), -1);
+    const int counted =
+        db.ReadInteger(QStringLiteral("N"),
+                       QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok where rok=") +
+                           QString::number(year),
+                       -1);
     if (docs != counted) bad << QStringLiteral("counters %1 for %2 documents").arg(counted).arg(docs);
     return bad;
 }

@@ -29,11 +29,11 @@ protected:
     double num(const QString& sql);
 };
 
-// The bookkeeping invariants, each violation as a line of text (empty when all hold):
-// every weighing has its movement line(s) and every movement line its weighing; every stock-card
-// row equals the sum of its movements and no key has two rows; one register row per package
-// holding the package's sum; one package per document number and one number per package; the
-// counters together equal the number of documents.
+// The bookkeeping invariants of a year, each violation as a line of text (empty when all hold):
+// every weighing of the year has its movement line(s) in the year's table and every movement line
+// its weighing; every stock-card row equals the sum of its movements and no key has two rows; one
+// register row per package holding the package's sum; one package per document number and one
+// number per package; the year's counters together equal the number of its documents.
 QStringList checkInvariants(Tdm& db, int year);
 
 } // namespace wg::test

@@ -321,3 +321,44 @@ TEST_F(StationTest, UnknownCodesOpenTheListFilteredByTheTypedText) {
 }
 
 } // namespace
+
+namespace {
+
+// The station on 31 December, then reopened on 1 January: the new year's counter and tables.
+class StationYearTurnTest : public test::TurnoverTest {
+protected:
+    int tradeYear() const override { return 2025; } // tables of 2024 and 2025
+    QDate tradeDay() const override { return QDate(2024, 12, 31); }
+    void SetUp() override {
+        TurnoverTest::SetUp();
+        if (HasFatalFailure()) return;
+        exec("insert into kartas2024 select * from kartas2025");
+    }
+};
+
+TEST_F(StationYearTurnTest, ADocumentOfTheFirstOfJanuaryIsNumberedAndBookedInTheNewYear) {
+    open();
+    EXPECT_EQ(stn.KartasCurrent, "Kartas2024");
+    newDocument("M01", "P01");
+    weigh("WOL01", "4");
+    ASSERT_TRUE(notices->shown.isEmpty()) << lastNotice().toStdString();
+    EXPECT_EQ(station->nrDok(), "RW/12/24/0001");
+
+    open(); // the window again, moved on to the next day
+    station->btnDtClick(1);
+    EXPECT_EQ(stn.DataDok, QDate(2025, 1, 1));
+    EXPECT_EQ(stn.KartasCurrent, "Kartas2025");
+    EXPECT_EQ(station->lists().dok().recordCount(), 0); // the documents of the new day
+    newDocument("M01", "P01");
+    weigh("WOL01", "6");
+    ASSERT_TRUE(notices->shown.isEmpty()) << lastNotice().toStdString();
+    EXPECT_EQ(station->nrDok(), "RW/01/25/0001");
+
+    EXPECT_EQ(rows("wazenia", "numfak='RW/12/24/0001' and data='31.12.2024'"), 1);
+    EXPECT_EQ(rows("wazenia", "numfak='RW/01/25/0001' and data='01.01.2025'"), 1);
+    EXPECT_EQ(rows("maga2024", "numfak='RW/12/24/0001' and rokmc='2024.12' and ilosc=4"), 1);
+    EXPECT_EQ(rows("maga2025", "numfak='RW/01/25/0001' and rokmc='2025.01' and ilosc=6"), 1);
+    EXPECT_EQ(num("select rozchody from kama2025 where magazyn='M01' and asort='WOL01'"), 6);
+}
+
+} // namespace

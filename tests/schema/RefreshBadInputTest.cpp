@@ -57,7 +57,7 @@ TEST_F(RefreshBadInputTest, MissingRoleIsNamedAndNothingIsGrantedToAUserOfThatNa
     }
     ASSERT_TRUE(q.connectWith(db->options()));
     messages.clear();
-    Refresh withRole(q);
+    Refresh withRole(q, &stn);
     EXPECT_TRUE(refresh(withRole)) << all().toStdString();
     for (const char* table : {"WR_PARAMS", "WR_PARAMS4", "WR_HST", "ASORT_FAZY"})
         EXPECT_EQ(count(QStringLiteral("RDB$USER_PRIVILEGES"),
@@ -66,7 +66,7 @@ TEST_F(RefreshBadInputTest, MissingRoleIsNamedAndNothingIsGrantedToAUserOfThatNa
                             .arg(QLatin1String(table))),
                   1)
             << table;
-    Refresh check(q);
+    Refresh check(q, &stn);
     check.setDryRun(true);
     EXPECT_TRUE(refresh(check)) << all().toStdString();
     EXPECT_TRUE(check.changes().isEmpty()) << check.changes().join('\n').toStdString();
@@ -85,7 +85,7 @@ TEST_F(RefreshBadInputTest, SecondRefreshAtTheSameTimeIsRefused) {
     EXPECT_FALSE(tableExists(QStringLiteral("WR_HST")));
     running.rollback();
     messages.clear();
-    Refresh after(q);
+    Refresh after(q, &stn);
     EXPECT_TRUE(refresh(after)) << all().toStdString();
     EXPECT_EQ(count(QStringLiteral("PARAMETRY"), QStringLiteral("nazwa = 'ODSWIEZANIE_BAZY'")), 0);
 
@@ -96,7 +96,7 @@ TEST_F(RefreshBadInputTest, SecondRefreshAtTheSameTimeIsRefused) {
         other, again,
         QStringLiteral("insert into PARAMETRY (LOKALIZACJA, SEKCJA, NAZWA) values ('GLOBAL', 'WRB', "
                        "'ODSWIEZANIE_BAZY')"));
-    Refresh refused(q);
+    Refresh refused(q, &stn);
     EXPECT_FALSE(refresh(refused));
     again.rollback();
     EXPECT_EQ(count(QStringLiteral("WR_HST"), QStringLiteral("opis starting with 'UpdtBaza-'")), lines + 1);
@@ -144,7 +144,7 @@ protected:
     void SetUp() override {
         RefreshBadInputTest::SetUp();
         if (HasFatalFailure()) return;
-        Refresh admin(q);
+        Refresh admin(q, &stn);
         ASSERT_TRUE(refresh(admin)) << all().toStdString();
         messages.clear();
         user = QStringLiteral("WGT") + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();

@@ -86,7 +86,7 @@ TEST_F(RefreshTest, FirstRefreshCreatesEveryObjectAndSecondChangesNothing) {
                     QStringLiteral("opis like 'UpdtBaza-1,2,3,4,5,6,7,8,9,10,11,12,13%'")),
               1);
 
-    Refresh again(q);
+    Refresh again(q, &stn);
     std::vector<QString> changed;
     again.change = [&](const QString& s) { changed.push_back(s); };
     ASSERT_TRUE(refresh(again)) << messages.join('\n').toStdString();
@@ -95,7 +95,7 @@ TEST_F(RefreshTest, FirstRefreshCreatesEveryObjectAndSecondChangesNothing) {
 }
 
 TEST_F(RefreshTest, CheckReportsWithoutChangingThenNothingAfterTheRefresh) {
-    Refresh check(q);
+    Refresh check(q, &stn);
     check.setDryRun(true);
     ASSERT_TRUE(refresh(check)) << messages.join('\n').toStdString();
     const QStringList planned = check.changes();
@@ -108,7 +108,7 @@ TEST_F(RefreshTest, CheckReportsWithoutChangingThenNothingAfterTheRefresh) {
 
     Refresh r(q, &stn);
     ASSERT_TRUE(refresh(r)) << messages.join('\n').toStdString();
-    Refresh after(q);
+    Refresh after(q, &stn);
     after.setDryRun(true);
     ASSERT_TRUE(refresh(after));
     EXPECT_TRUE(after.changes().isEmpty()) << after.changes().join('\n').toStdString();

@@ -15,7 +15,7 @@ void ShellDbTest::SetUp() {
     setNoticePresenter(notices);
     setDbMessageSink([this](const QString& m) { dbMessages << m; });
     if (!refreshed()) return;
-    Refresh r(q);
+    Refresh r(q, &stn);
     QStringList messages;
     r.message = [&](const QString& m) { messages << m; };
     ASSERT_TRUE(r.UpdtBaza()) << messages.join('\n').toStdString();

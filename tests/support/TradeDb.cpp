@@ -2,6 +2,8 @@
 
 #include "core/State.h"
 
+#include <QFile>
+
 namespace wg::test {
 
 void TradeDbTest::SetUp() {
@@ -16,8 +18,10 @@ void TradeDbTest::SetUp() {
     // A fresh connection sees the new objects without any metadata cached before them.
     q.disconnect();
     ASSERT_TRUE(q.connectWith(db->options())) << q.LastError.toStdString();
-    const QDate today = QDate::currentDate();
-    stn.DataDok = QDate(tradeYear(), today.month(), std::min(today.day(), 28));
+    stn.DataPracy = stn.DataDok = tradeDay();
+    QFile dataDat(dir + QStringLiteral("Data.dat"));
+    ASSERT_TRUE(dataDat.open(QIODevice::WriteOnly));
+    dataDat.write(tradeDay().toString(QStringLiteral("dd.MM.yyyy")).toLatin1());
 }
 
 trade::DemoSummary TradeDbTest::loadDemo(QDate today, qint64 size) {

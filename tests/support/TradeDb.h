@@ -9,8 +9,9 @@
 //   };
 //
 // Old state: the tables as an older terminal version leaves them (the refresh has columns to add);
-// Refreshed: with those columns. The fixture's station `stn` has its DataDok on a day of
-// tradeYear().
+// Refreshed: with those columns. The fixture works on a fixed day, tradeDay(), never on the day the
+// tests run: its station `stn` has it as DataDok, and "Data.dat" in the program folder makes it the
+// working date of a program started there (InitConfig).
 #include "core/StationContext.h"
 #include "support/ScratchDb.h"
 #include "tools/demo/DemoPlant.h"
@@ -24,7 +25,9 @@ class TradeDbTest : public DbTest {
 protected:
     void SetUp() override;
     // The document year; the objects are created for it and the year before.
-    virtual int tradeYear() const { return QDate::currentDate().year(); }
+    virtual int tradeYear() const { return 2025; }
+    // The fixture's day, in tradeYear().
+    virtual QDate tradeDay() const { return QDate(tradeYear(), 5, 14); }
     virtual trade::State tradeState() const { return trade::State::Old; }
 
     // Fills the database with the demo plant for `today` (default: the station's DataDok); fails the
