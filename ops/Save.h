@@ -45,6 +45,7 @@ class StationOps : public Tdmu {
 public:
     using Tdmu::Tdmu;
 
+    // The whole save of the record (see above); ok only after the commit.
     SaveResult ZapiszWazenie(const SaveOptions& o = {});
     // Reverses a stored weighing by recording its negative; refused (false, nothing written)
     // when the row does not exist, is itself negative, or every equal weighing of the assortment

@@ -68,17 +68,23 @@ public:
     // KIERUNKI.WSK of a direction; empty when none.
     QString DajTypM(const QString& code);
 
+    // The steps of a save, each in the caller's transaction; false when its statement failed.
+    // ZapisWazenia: the record as one WAZENIA row (DATA_PART from the batch), nothing else.
     bool ZapisWazenia();
     // The same, giving the new row's key (INSERT … RETURNING): no other station's row can be taken
     // for it.
     bool ZapisWazenia(qint64& klucz);
+    // The combination of station, source, destination and assortment in the turnover list.
     bool ZapiszWykazR();
+    // The movement line(s), stock card and register of the record (Tdmh; purchases also REJZAK).
+    bool ZapiszMaga();
+    // The order disposition of the record's order, assortment and customer (PBL_PISZ_DY_ZAM).
+    bool PiszDysp(int wsk);
+
     // Removes an assortment from the station's combinations of a direction pair (ASORT_FAZY rows
     // of this station and kind). Every combination list of the process forgets what it knew, so
     // a later save of the combination stores its row again.
     bool UsunZWykazuR(const QString& skad, const QString& dokad, const QString& asort);
-    bool ZapiszMaga();
-    bool PiszDysp(int wsk);
 
     // ---- batches (Batches.cpp)
     // The batch to propose for ASORT in magPart on the document date (sets stanPartii).
