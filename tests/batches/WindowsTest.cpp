@@ -48,6 +48,13 @@ void click(QTableWidget* g, int row) {
 
 class BatchWindowsTest : public test::BatchesDbTest {
 protected:
+    // The browser and the correction window open on today: the fixture's tables and documents are
+    // of today's year here.
+    int tradeYear() const override { return QDate::currentDate().year(); }
+    QDate tradeDay() const override {
+        const QDate today = QDate::currentDate();
+        return QDate(today.year(), today.month(), std::min(today.day(), 28));
+    }
     labels::LabelSettings settings() {
         labels::LabelSettings s = labels::labelSettingsFrom(stn.par, st().plant, 1, work.path());
         s.pdfPath = work.filePath(QStringLiteral("wydruk.pdf"));
