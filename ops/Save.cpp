@@ -15,11 +15,6 @@ namespace wg {
 
 namespace {
 
-// A failure that another station caused: the save may succeed when run again.
-bool retryable(const Tdm& db) {
-    return db.LastConflict || db.LastUniqueViolation;
-}
-
 void backoff(int attempt) {
     // Spread the stations that collided so that they do not meet again at once. A save that has
     // already lost several rounds pauses less than one that lost its first, so that the oldest
@@ -30,21 +25,25 @@ void backoff(int attempt) {
 
 } // namespace
 
-template <class F> SaveResult StationOps::repeat(const SaveOptions& o, F once) {
+bool SaveRetryable(const Tdm& db) {
+    return db.LastConflict || db.LastUniqueViolation;
+}
+
+SaveResult RepeatSave(Tdm& db, int maxAttempts, const std::function<SaveRound(SaveResult&)>& once) {
     SaveResult r;
-    for (int attempt = 1; attempt <= qMax(1, o.maxAttempts); ++attempt) {
+    for (int attempt = 1; attempt <= qMax(1, maxAttempts); ++attempt) {
         r.attempts = attempt;
         r.error.clear();
-        db().LastConflict = db().LastUniqueViolation = false;
-        const Round res = once(r);
-        if (res == Round::Done) {
+        db.LastConflict = db.LastUniqueViolation = false;
+        const SaveRound res = once(r);
+        if (res == SaveRound::Done) {
             r.ok = true;
             return r;
         }
-        if (res == Round::Failed) return r;
+        if (res == SaveRound::Failed) return r;
         backoff(attempt);
     }
-    if (r.error.isEmpty()) r.error = db().LastError;
+    if (r.error.isEmpty()) r.error = db.LastError;
     return r;
 }
 
@@ -113,14 +112,14 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
     r.error = r.noPattern ? QStringLiteral("Brak wzorca ustalenia numeru dokumentu") : db().LastError;
     if (!r.noPattern && w.NUMFAK.isEmpty() && r.error.isEmpty())
         r.error = QStringLiteral("Brak numeru dokumentu");
-    return retryable(db()) ? Round::Retry : Round::Failed;
+    return SaveRetryable(db()) ? Round::Retry : Round::Failed;
 }
 
 SaveResult StationOps::ZapiszWazenie(const SaveOptions& o) {
     // A package number comes from a generator: drawn in the first round, it is never given to
     // anyone else, so the later rounds of this save keep it.
     int package = o.newDocument ? 0 : rw().NR_PACZKI;
-    return repeat(o, [&](SaveResult& r) { return runOnce(o, package, r); });
+    return RepeatSave(db(), o.maxAttempts, [&](SaveResult& r) { return runOnce(o, package, r); });
 }
 
 StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
@@ -128,7 +127,7 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
     db().StartSQLA();
     if (db().transactionFailed()) {
         r.error = db().LastError;
-        return retryable(db()) ? Round::Retry : Round::Failed;
+        return SaveRetryable(db()) ? Round::Retry : Round::Failed;
     }
     try {
         // The reversed row is locked first: two stations reversing the same weighing at once
@@ -137,7 +136,7 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
                              QString::number(klucz) + QStringLiteral(" with lock");
         if (!db().OpenWrite(lock)) {
             r.error = db().LastError;
-            return retryable(db()) ? Round::Retry : Round::Failed;
+            return SaveRetryable(db()) ? Round::Retry : Round::Failed;
         }
         if (!InitQRW(klucz) || w.ILOSC < 0) {
             db().EndSQLA(false);
@@ -185,11 +184,11 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
         db().EndSQLA(false);
     if (committed) return Round::Done;
     r.error = db().LastError;
-    return retryable(db()) ? Round::Retry : Round::Failed;
+    return SaveRetryable(db()) ? Round::Retry : Round::Failed;
 }
 
 SaveResult StationOps::Storno(qint64 klucz, const SaveOptions& o) {
-    return repeat(o, [&](SaveResult& r) { return stornoOnce(klucz, r); });
+    return RepeatSave(db(), o.maxAttempts, [&](SaveResult& r) { return stornoOnce(klucz, r); });
 }
 
 } // namespace wg

@@ -39,6 +39,16 @@ struct SaveResult {
     qint64 klucz = 0;       // the new row's key, when afterInsert ran
 };
 
+// One round of a save in its own transaction: done (committed), failed (rolled back, reported),
+// or lost to a concurrent station (rolled back, to be run again).
+enum class SaveRound { Done, Failed, Retry };
+// Whether the last failure of `db` was caused by another station (a conflict, a lock, the same key
+// inserted first): the round may succeed when run again.
+bool SaveRetryable(const Tdm& db);
+// Runs rounds until one is done or failed, or `maxAttempts` rounds were lost to other stations;
+// the stations that collided wait a moment of their own before the next round.
+SaveResult RepeatSave(Tdm& db, int maxAttempts, const std::function<SaveRound(SaveResult&)>& once);
+
 // The shared weighing operations of one station, with the save sequence of the production
 // stations. The record must be filled (fields, document kind from UstalTypy, unit and group).
 class StationOps : public Tdmu {
@@ -53,10 +63,9 @@ public:
     SaveResult Storno(qint64 klucz, const SaveOptions& o = {});
 
 private:
-    enum class Round { Done, Failed, Retry };
+    using Round = SaveRound;
     Round runOnce(const SaveOptions& o, int& package, SaveResult& r);
     Round stornoOnce(qint64 klucz, SaveResult& r);
-    template <class F> SaveResult repeat(const SaveOptions& o, F once);
 };
 
 } // namespace wg
