@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QUuid>
 
 namespace wg::test {
@@ -48,6 +49,19 @@ ScratchDb::ScratchDb(const QString& tag) {
                       << " (start it with scripts/firebird start): " << e.text().toStdString();
         throw;
     }
+}
+
+ScratchDb::ScratchDb(const QString& file, bool) : path_(TestServer::host() + ':' + file), file_(file) {}
+
+std::unique_ptr<ScratchDb> ScratchDb::copyOf(const QString& original, QString* error) {
+    const QString file = TestServer::dataDir() + QStringLiteral("/c_") +
+                         QUuid::createUuid().toString(QUuid::Id128).left(16) + QStringLiteral(".fdb");
+    QFile source(original);
+    if (!source.copy(file)) {
+        if (error) *error = source.errorString();
+        return nullptr;
+    }
+    return std::unique_ptr<ScratchDb>(new ScratchDb(file, true));
 }
 
 ScratchDb::~ScratchDb() {

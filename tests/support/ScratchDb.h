@@ -26,6 +26,10 @@ class ScratchDb {
 public:
     explicit ScratchDb(const QString& tag = QStringLiteral("t"));
     ~ScratchDb();
+    // A copy of a database file in the server's folder (on this machine), made while no connection
+    // holds it: a prepared database for many tests (PreparedDb.h). Null, with the reason in
+    // `error`, when the file cannot be copied.
+    static std::unique_ptr<ScratchDb> copyOf(const QString& file, QString* error = nullptr);
     ScratchDb(const ScratchDb&) = delete;
     ScratchDb& operator=(const ScratchDb&) = delete;
 
@@ -35,6 +39,7 @@ public:
                                const QString& password = TestServer::password()) const;
 
 private:
+    ScratchDb(const QString& file, bool);
     QString path_, file_;
 };
 
