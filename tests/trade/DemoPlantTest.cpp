@@ -232,6 +232,47 @@ TEST_F(DemoPlant, PurchasesEarTagsClassesAndSpices) {
               6);
 }
 
+TEST_F(DemoPlant, TheDispatchTourHasItsOrders) {
+    ASSERT_TRUE(generate().ok);
+    // The tour's order: a price in the order, list prices, goods without any price, pieces, a note.
+    const QString nr = q.ReadString(QStringLiteral("NR_ZAMOW"),
+                                    QStringLiteral("select nr_zamow from zamsprz where asort = 'W112' and "
+                                                   "termin_dostawy = '20.05.2024'"));
+    ASSERT_FALSE(nr.isEmpty());
+    const QString lines =
+        QStringLiteral("select count(*) as n from zamsprz where nr_zamow = '%1' and ").arg(nr);
+    EXPECT_EQ(zero(lines + QStringLiteral("cena <> 0")), 1);
+    EXPECT_EQ(zero(lines + QStringLiteral("cena = 0")), 4);
+    EXPECT_EQ(zero(lines + QStringLiteral("info1 <> ''")), 1);
+    EXPECT_EQ(zero(lines + QStringLiteral("ilosc2jm > 0")), 1);
+    EXPECT_EQ(
+        zero(QStringLiteral("select count(*) as n from dysponent d join kartod k on k.kod = d.kod where "
+                            "d.nr_zamow = '%1' and d.status = 0 and char_length(k.nrceny) = 2")
+                 .arg(nr)),
+        1);
+    // Nothing prices the unpriced goods, yet they are in stock.
+    EXPECT_EQ(
+        q.ReadFloat(QStringLiteral("CENA"),
+                    QStringLiteral("select cena from p_cennik2024(1001, '20.05.2024', '30.12.1899', 'A', "
+                                   "'W112', '01')"),
+                    -1),
+        0);
+    EXPECT_EQ(
+        q.ReadFloat(QStringLiteral("N"),
+                    QStringLiteral("select sum(ilosc) as n from maga2024 where asort = 'W112' and robr = 1"),
+                    0),
+        60);
+    // A customer without a price category has an order of the day; a chain's own weight barcode.
+    EXPECT_EQ(
+        zero(QStringLiteral("select count(*) as n from kartod k join dysponent d on d.kod = k.kod where "
+                            "k.kod = 1900 and coalesce(k.nrceny, '') = '' and d.data = '20.05.2024'")),
+        1);
+    EXPECT_EQ(
+        zero(QStringLiteral("select count(*) as n from obcyas where kod_ean starting with '2310400' and "
+                            "asort = 'W104'")),
+        1);
+}
+
 TEST_F(DemoPlantRefreshed, FillsTheColumnsTheRefreshAdds) {
     ASSERT_TRUE(loadDemo(kToday).ok);
     EXPECT_EQ(zero(QStringLiteral("select count(*) as n from dysponent where magazyn is distinct from '01'")),
@@ -265,14 +306,15 @@ TEST_F(DemoPlantNewYear, ALargeHistorySpansBothYearsAndKeepsTheIndexes) {
     o.size = 3000;
     const trade::DemoSummary s = trade::generateDemo(a, o);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    // The size counts the turnover and dispatch; the last two days' purchases come on top.
+    // The size counts the turnover and dispatch; the last two days' purchases and the receipt that
+    // stocks the dispatch tour's unpriced goods come on top.
     const int bought = count(QStringLiteral("WAZENIA"), QStringLiteral("nr_term in (2, 3)"));
     EXPECT_GT(bought, 0);
-    EXPECT_EQ(count(QStringLiteral("WAZENIA")), 3000 + bought);
+    EXPECT_EQ(count(QStringLiteral("WAZENIA")), 3000 + bought + 1);
     // A year back from 3 January: almost all of it in last year's tables.
     EXPECT_GT(count(QStringLiteral("MAGA2023")), 2900);
     EXPECT_GT(count(QStringLiteral("MAGA2024")), 0);
-    EXPECT_EQ(count(QStringLiteral("MAGA2023")) + count(QStringLiteral("MAGA2024")), 3000 + bought);
+    EXPECT_EQ(count(QStringLiteral("MAGA2023")) + count(QStringLiteral("MAGA2024")), 3000 + bought + 1);
     EXPECT_EQ(
         zero(QStringLiteral("select count(*) as n from maga2023 where extract(year from data_dwp) <> 2023")),
         0);

@@ -32,6 +32,8 @@ const AsortDef kAsorts[] = {
     {"W109", "Mięso wieprzowe kl. II", "kg", "WIE", "01", 0, 12.80},
     {"W110", "Polędwiczka wieprzowa", "kg", "WIE", "01", 0, 29.90},
     {"W111", "Biodrówka wieprzowa", "kg", "WIE", "01", 0, 18.20},
+    // No price on any price list: the dispatch day's order of the tour weighs it at price 0.
+    {"W112", "Skórki wieprzowe", "kg", "WIE", "01", 0, 0},
     {"B200", "Ćwierć przednia wołowa", "kg", "WOL", "01", 0, 21.50},
     {"B201", "Ćwierć tylna wołowa", "kg", "WOL", "01", 0, 27.40},
     {"B202", "Rostbef wołowy", "kg", "WOL", "01", 0, 54.90},
@@ -93,14 +95,14 @@ const char* kExportNames[] = {"Fleischerei Musterhof GmbH", "Metzgerei Am Probew
                               "Řeznictví U Vzoru s.r.o.",   "Maso Ukázka",
                               "Mäsiarstvo Pri Vzore",       "UAB Pavyzdys"};
 
+} // namespace
+
 QString ean13(const QString& twelve) {
     int sum = 0;
     for (int i = 0; i < 12; ++i)
         sum += (twelve[i].digitValue()) * (i % 2 ? 3 : 1);
     return twelve + QString::number((10 - sum % 10) % 10);
 }
-
-} // namespace
 
 Plant::Plant(fb::Attachment& db, const DemoOptions& o, const std::function<void(const QString&)>& progress)
     : db_(db), o_(o), progress_(progress), w_(db), rng_(o.seed), year_(o.today.year()) {}
@@ -140,6 +142,7 @@ void Plant::run() {
     setIndexes(idx, true);
     step(QStringLiteral("Zamówienia na dziś"));
     todaysOrders();
+    dispatchTour();
     step(QStringLiteral("Kartoteki i liczniki"));
     stockCards();
     counters();
@@ -321,6 +324,7 @@ void Plant::assortments() {
             spices_.push_back(&a);
             continue;
         }
+        if (a.unpriced()) continue;
         sellable_.push_back(&a);
         if (a.grupa == QLatin1String("WED"))
             cured_.push_back(&a);
@@ -486,6 +490,8 @@ void Plant::parameters() {
     s("WRB", "MAGBUF", QString::fromLatin1(kBuffer));
     i("WRB", "WRITMAGBUF", 1);
     s("WRB", "MAGKPART", QString::fromLatin1(kCorrections));
+    // Weight barcodes of the plant's own layout: 13 digits, the assortment in 2-7, grams in 8-12.
+    s("WRB", "BC", QStringLiteral("DL:13MP:03AP:02AK:07PP:00PK:00CP:08CK:12"));
     s("WRB", "ETFRMA", QStringLiteral("ZM DEMO Gniezno"));
     s("WRB", "GRMWO", QStringLiteral("WOL"));
     s("WRB", "GRMWP", QStringLiteral("WIE"));

@@ -40,6 +40,8 @@ struct Asort {
     double price = 0; // base price, price list 1
     bool container = false;
     bool byPiece() const { return jm == QLatin1String("szt"); }
+    // Goods without a price on any price list (kept out of the generated history and orders).
+    bool unpriced() const { return !container && price == 0; }
 };
 
 struct Customer {
@@ -68,6 +70,9 @@ struct Package {
     double qty = 0, value = 0;
 };
 
+// The EAN-13 of twelve digits: the digits and their check digit.
+QString ean13(const QString& twelve);
+
 class Plant {
 public:
     Plant(fb::Attachment& db, const DemoOptions& o, const std::function<void(const QString&)>& progress);
@@ -88,10 +93,15 @@ private:
     // DemoHistory.cpp
     void history();
     void historyDay(const QDate& day, int weighings);
+    // The register rows of the documents written since the last flush.
+    void flushPackages();
     void turnover(const QDate& day, int count);
     void dispatchDay(const QDate& day, int count);
     void purchases(const QDate& day);
     void todaysOrders();
+    // DemoDispatch.cpp: the orders of the README's tour of the dispatch station.
+    void dispatchTour();
+    const Asort& asort(const QString& code) const;
     std::vector<OrderLine> orderLines(const Customer& c, const QDate& day);
     struct Issued {
         double qty = 0;

@@ -228,7 +228,7 @@ void Plant::history() {
 
     // Opening stock of every warehouse's assortments at the start of the history.
     for (const Asort& a : asorts_)
-        if (!a.container)
+        if (!a.container && !a.unpriced())
             opening_[key(a.mag, a.code)] = a.byPiece() ? rng_.range(50, 300) : rng_.range(100, 900);
 
     const int days = o_.size > 0 ? 365 : 7;
@@ -252,6 +252,10 @@ void Plant::historyDay(const QDate& day, int weighings) {
     turnover(day, weighings - dispatch);
     dispatchDay(day, dispatch);
     if (day >= o_.today.addDays(-2)) purchases(day);
+    flushPackages();
+}
+
+void Plant::flushPackages() {
     for (const auto& [nr, p] : packages_) {
         if (p.rdok == QLatin1String("PZ"))
             rejzak_->add(

@@ -11,7 +11,8 @@
 // internal turnover and dispatch (weighings, movement lines, registers, stock cards, past orders with their
 // dispatch rows), the purchases of the last two days (beef quarters by ear tag, pork half-carcasses with
 // their carcass class, not yet issued to cutting, with the purchase register) and today's orders
-// with their lines and dispatch rows, not yet weighed.
+// with their lines and dispatch rows, not yet weighed, among them the orders of the dispatch tour
+// (DemoDispatch.cpp).
 //
 // Every value comes from a fixed-seed generator and `today`: the same options give the same data.
 #include "db/Firebird.h"
@@ -58,6 +59,11 @@ inline const char* kHalfCarcass = "W100";     // AsorPlt
 inline const char* kFrontQuarter = "B200";    // AsorCwP
 inline const char* kRearQuarter = "B201";     // AsorCwT
 inline const char* kPurchaseStation = "SW04"; // purchases (kinds 2, 3) of the history
+// The dispatch tour: an assortment no price list prices, a customer without a price category and
+// the first seven digits of a chain's own weight barcode (grams in digits 8 to 12).
+inline const char* kUnpricedAsort = "W112";
+inline constexpr int kCustomerWithoutCategory = 1900;
+inline const char* kTourBarcodePrefix = "2310400";
 } // namespace demo
 
 } // namespace wg::trade
