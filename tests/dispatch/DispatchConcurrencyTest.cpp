@@ -36,16 +36,6 @@ protected:
         for (auto& t : threads)
             t.join();
     }
-    static void fill(StationContext& s, const Order& o, const QString& asort, double q) {
-        TRekWaga& rw = s.RekWaga;
-        InitRW(rw, test::kDispatchDay, s);
-        rw.KOD = o.kod;
-        rw.NR_ZAMOW = o.nr;
-        rw.TRASA = o.route;
-        rw.ASORT = asort;
-        rw.ILOSC = q;
-        rw.MAGWYD = QStringLiteral("01");
-    }
 };
 
 TEST_F(DispatchConcurrency, EveryWeighingOfTwoStationsIsStoredOnceAndTheSumsAgree) {

@@ -14,19 +14,6 @@ namespace {
 
 class DispatchData : public test::DispatchDbTest {
 protected:
-    // The station's record set for a weighing of `asort` in the order.
-    void prepare(const Order& o, const QString& asort, double ilosc,
-                 const QString& partia = QStringLiteral("140W")) {
-        TRekWaga& rw = stn.RekWaga;
-        InitRW(rw, test::kDispatchDay, stn);
-        rw.KOD = o.kod;
-        rw.NR_ZAMOW = o.nr;
-        rw.TRASA = o.route;
-        rw.ASORT = asort;
-        rw.ILOSC = ilosc;
-        rw.PARTIA = partia;
-        rw.MAGWYD = QStringLiteral("01");
-    }
     QString category(int kod) {
         return text(QStringLiteral("select nrceny from kartod where kod=%1").arg(kod));
     }
@@ -127,7 +114,7 @@ TEST_F(DispatchData, PricesFromTheOrderFromThePriceListOrNone) {
         {plain, "W102", QString(), list(plain.kod, QString(), "W102"), 0},
     };
     for (const Case& c : cases) {
-        prepare(c.o, c.asort, 1);
+        fill(stn, c.o, c.asort, 1);
         wd.priceCategory = c.category;
         wd.UstalCene();
         EXPECT_GT(c.asort == QLatin1String("W112") ? 1 : c.cena, 0) << c.asort.toStdString();
@@ -138,7 +125,7 @@ TEST_F(DispatchData, PricesFromTheOrderFromThePriceListOrNone) {
     EXPECT_EQ(hist(QStringLiteral("Asort: W112")), 1);
 
     // A price list that fails keeps the price the record had, and says why in the history.
-    prepare(tour, "W103", 1);
+    fill(stn, tour, "W103", 1);
     stn.RekWaga.CENA = 7.5;
     stn.DataDok = QDate(2025, 5, 20); // no price procedure of that year
     wd.UstalCene();
@@ -150,7 +137,7 @@ TEST_F(DispatchData, SaveStoresTheWeighingAndReturnsItsOwnKey) {
     const Order tour = tourOrder();
     TdmWD wd(q, stn);
     wd.priceCategory = category(tour.kod);
-    prepare(tour, "W103", 12.34, "140W103");
+    fill(stn, tour, "W103", 12.34, "140W103");
     stn.RekWaga.MAGWYD = QStringLiteral("01");
     wd.UstalCene();
     const double cena = stn.RekWaga.CENA;
@@ -183,7 +170,7 @@ TEST_F(DispatchData, SaveStoresTheWeighingAndReturnsItsOwnKey) {
 TEST_F(DispatchData, AHandDocumentIsNumberedWithItsHeaderOrNotAtAll) {
     const Order plain = orderOf(trade::demo::kCustomerWithoutCategory);
     TdmWD wd(q, stn);
-    prepare(plain, "W102", 3.5);
+    fill(stn, plain, "W102", 3.5);
     stn.RekWaga.NR_ZAMOW.clear();
     WydSaveOptions o;
     o.handDocument = true;
@@ -246,7 +233,7 @@ TEST_F(DispatchData, AnOrderGoneOrClosedElsewhereTakesNoWeighing) {
     };
     for (const Case& c : cases) {
         exec(c.change);
-        prepare(tour, "W101", 2);
+        fill(stn, tour, "W101", 2);
         const SaveResult r = wd.ZapisWagaWyd({});
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains(c.said)) << r.error.toStdString();
@@ -257,7 +244,7 @@ TEST_F(DispatchData, AnOrderGoneOrClosedElsewhereTakesNoWeighing) {
 TEST_F(DispatchData, AReversalWorksOnItsOwnRecordAndReversesARowOnce) {
     const Order tour = tourOrder();
     TdmWD wd(q, stn);
-    prepare(tour, "W101", 5);
+    fill(stn, tour, "W101", 5);
     const SaveResult first = wd.ZapisWagaWyd({});
     ASSERT_TRUE(first.ok) << first.error.toStdString();
     // The same quantity by another station into the same order.
@@ -273,7 +260,7 @@ TEST_F(DispatchData, AReversalWorksOnItsOwnRecordAndReversesARowOnce) {
         ASSERT_TRUE(wd2.ZapisWagaWyd({}).ok);
     }
     // The weighing being entered now: another assortment from another warehouse.
-    prepare(tour, "D407", 20);
+    fill(stn, tour, "D407", 20);
     stn.RekWaga.MAGWYD = "02";
     stn.RekWaga.MAGAZYN = "01";
 
@@ -313,7 +300,7 @@ TEST_F(DispatchData, AScannedPackageIsTakenOnceUntilReversed) {
     const Order tour = tourOrder();
     TdmWD wd(q, stn);
     const QString code = QStringLiteral("2310400052506");
-    prepare(tour, "W104", 5.25);
+    fill(stn, tour, "W104", 5.25);
     stn.RekWaga.EAN = code;
     const SaveResult first = wd.ZapisWagaWyd({});
     ASSERT_TRUE(first.ok) << first.error.toStdString();

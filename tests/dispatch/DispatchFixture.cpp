@@ -1,9 +1,11 @@
 #include "dispatch/DispatchFixture.h"
 
 #include "core/Cp1250.h"
+#include "core/Records.h"
 #include "core/State.h"
 #include "ops/Refresh.h"
 #include "ops/StationParams.h"
+#include "ops/Weighing.h"
 #include "support/PreparedDb.h"
 #include "support/TempDir.h"
 #include "tools/demo/DemoPlant.h"
@@ -110,6 +112,19 @@ DispatchDbTest::Order DispatchDbTest::orderOf(int customer) {
     if (d.isEmpty()) return {};
     return {d.str(QStringLiteral("NR_ZAMOW")), int(d.integer(QStringLiteral("KOD"))),
             int(d.integer(QStringLiteral("TRASA")))};
+}
+
+void DispatchDbTest::fill(StationContext& s, const Order& o, const QString& asort, double ilosc,
+                          const QString& partia) {
+    TRekWaga& rw = s.RekWaga;
+    InitRW(rw, kDispatchDay, s);
+    rw.KOD = o.kod;
+    rw.NR_ZAMOW = o.nr;
+    rw.TRASA = o.route;
+    rw.ASORT = asort;
+    rw.ILOSC = ilosc;
+    rw.PARTIA = partia;
+    rw.MAGWYD = QStringLiteral("01");
 }
 
 int DispatchDbTest::count(const QString& table, const QString& where) {

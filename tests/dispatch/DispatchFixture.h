@@ -29,6 +29,9 @@ protected:
         int route = 0;
     };
     Order tourOrder();
+    // The station's record set for a weighing of `asort` in the order, from the cold store.
+    static void fill(StationContext& s, const Order& o, const QString& asort, double ilosc,
+                     const QString& partia = QStringLiteral("140W"));
     Order orderOf(int customer);
 
     int count(const QString& table, const QString& where = {});
