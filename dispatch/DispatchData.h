@@ -105,6 +105,8 @@ public:
     // Sets the record's price and discount for its assortment: the order's price, else the price
     // list of the customer's category, else 0 with a history line.
     void UstalCene();
+    // The same for another record (a correction's own copy).
+    void UstalCene(TRekWaga& rw);
     double FSumaKgNetto();
     double FSumaKgNettoP();
 

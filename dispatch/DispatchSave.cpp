@@ -19,7 +19,10 @@ const QString kStornoRefused = QStringLiteral("Storno niedozwolone");
 // ---------------------------------------------------------------- prices
 
 void TdmWD::UstalCene() {
-    TRekWaga& rw = stn_.RekWaga;
+    UstalCene(stn_.RekWaga);
+}
+
+void TdmWD::UstalCene(TRekWaga& rw) {
     const double cena0 = rw.CENA, upust0 = rw.UPUST;
     try {
         const DataSet z = db_.Open(

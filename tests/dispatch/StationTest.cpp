@@ -1,0 +1,393 @@
+// The dispatch station's controller on the demo plant's dispatch day, with the scale simulator on a
+// pseudo-terminal (protocol 6 with the scale's stability indicator): an order weighed line by line
+// from the scale, a reversal, a scanned weight barcode, corrections and the keypad; the rows left
+// checked by SQL.
+#include "dispatch/DispatchFixture.h"
+
+#include "core/State.h"
+#include "dispatch/Dispatch.h"
+#include "scale/ScaleLoop.h"
+#include "tools/demo/DemoPlant.h"
+#include "tools/scale-sim/PtySim.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace wg;
+
+namespace {
+
+class DispatchStationTest : public test::DispatchDbTest {
+protected:
+    void SetUp() override {
+        DispatchDbTest::SetUp();
+        if (HasFatalFailure()) return;
+        folder =
+            QDir::temp().filePath(QStringLiteral("wg_dispatch_%1").arg(QCoreApplication::applicationPid()));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    void TearDown() override {
+        station.reset();
+        loop.reset();
+        sim.reset();
+        QDir(folder).removeRecursively();
+        DispatchDbTest::TearDown();
+    }
+    // The station with the scale simulator (reading on) or without a scale.
+    void open(bool withScale = true) {
+        if (withScale) {
+            sim = std::make_unique<sim::PtySim>(6);
+            ASSERT_TRUE(sim->start()) << sim->errorText().toStdString();
+            sim->setStable(true);
+            scale::ScaleSettings s;
+            s.protocol = 6;
+            s.device = sim->devicePath();
+            s.nrnd = 2;
+            s.scaleStability = true;
+            loop = std::make_unique<scale::ScaleLoop>(s, stn);
+            loop->setFolder(folder);
+            loop->setLogSink([](const QString&) {});
+            loop->start();
+            stn.BezWagi = true; // the window's toggle switches reading on
+        } else {
+            stn.BezWagi = false;
+        }
+        station = std::make_unique<DispatchStation>(q, stn, loop.get());
+        station->markerFolder = folder;
+        station->FormShow();
+        ASSERT_EQ(station->panels().scaleOn, withScale);
+    }
+    // The tour's order from the routes, opened for editing.
+    void openTour() {
+        const Order tour = tourOrder();
+        TdmWD& wd = station->data();
+        for (int r = 0; r < wd.trasy().recordCount(); ++r) {
+            wd.selectTrasa(r);
+            for (int z = 0; z < wd.zamow().recordCount(); ++z) {
+                wd.selectZamow(z);
+                if (wd.zamow().str("NR_ZAMOW").trimmed() == tour.nr) {
+                    ASSERT_TRUE(station->openOrder(true));
+                    return;
+                }
+            }
+        }
+        FAIL() << "the tour's order is not listed";
+    }
+    void wait(const std::function<bool()>& done, int ms = 8000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // The assortment confirmed, the weight on the scale, Enter in Brutto; waits for the save.
+    bool weigh(const QString& asort, double kg) {
+        station->setFocus(Wd::Asort);
+        station->setText(Wd::Asort, asort);
+        station->key(Qt::Key_Return);
+        EXPECT_EQ(station->focus(), Wd::Brutto) << station->lbAsort().toStdString();
+        pickBatch();
+        sim->setWeight(kg);
+        wait([&] { return std::abs(loop->LastWeight() - kg) < 1e-9 && loop->ScaleStable(); });
+        station->key(Qt::Key_Return);
+        wait([&] { return !station->busy(); });
+        return station->lastSaveOk();
+    }
+    // A line weighed for the first time has no batch yet: the newest batch with stock is chosen.
+    void pickBatch() {
+        if (!station->text(Wd::Partia).isEmpty()) return;
+        EXPECT_FALSE(station->batches().isEmpty());
+        station->pickBatch(0);
+        station->setFocus(Wd::Brutto);
+    }
+    QString ean(const QString& twelve) {
+        int sum = 0;
+        for (int i = 0; i < 12; ++i)
+            sum += twelve[i].digitValue() * (i % 2 ? 3 : 1);
+        return twelve + QString::number((10 - sum % 10) % 10);
+    }
+
+    QString folder;
+    std::unique_ptr<sim::PtySim> sim;
+    std::unique_ptr<scale::ScaleLoop> loop;
+    std::unique_ptr<DispatchStation> station;
+};
+
+TEST_F(DispatchStationTest, AnOrderWeighedFromTheScaleReversedAndScanned) {
+    open();
+    openTour();
+    const Order tour = tourOrder();
+    EXPECT_EQ(count("dysponent", "nr_zamow='" + tour.nr + "' and status=2"), 1) << "in progress";
+    EXPECT_TRUE(station->documentOpen());
+    EXPECT_EQ(station->panels().label7, QStringLiteral("Niezważone: 5"));
+
+    // Three lines from the scale: priced in the order, from the category's price list, unpriced.
+    ASSERT_TRUE(weigh("W101", 10.25));
+    ASSERT_TRUE(weigh("W103", 6.4));
+    ASSERT_TRUE(weigh("W112", 7.95));
+    EXPECT_EQ(station->panels().label7, QStringLiteral("Niezważone: 2"));
+    EXPECT_EQ(station->sumaKgNetto().trimmed(), QStringLiteral("24.60"));
+
+    // The W103 weighing reversed from the weighings view.
+    station->aSetWazeniaExecute();
+    const TdmWD& wd = station->data();
+    int row = -1;
+    for (int r = 0; r < wd.wazenia().recordCount(); ++r)
+        if (wd.wazenia().rows().data[r][wd.wazenia().rows().column("ASORT")].toString().trimmed() == "W103")
+            row = r;
+    ASSERT_GE(row, 0);
+    station->selectWeighing(row);
+    ASSERT_TRUE(station->btnStornoClick());
+    EXPECT_FALSE(station->btnStornoClick()) << "reversed once: not again";
+
+    // One package of the chain's own barcode scanned: W104, 5.250 kg.
+    station->aSkanExecute();
+    ASSERT_TRUE(station->panels().scanning);
+    const QString code = ean(QString::fromLatin1(trade::demo::kTourBarcodePrefix) + "05250");
+    station->scan(code);
+    EXPECT_TRUE(station->scanResult().startsWith("5.25 kg   W104")) << station->scanResult().toStdString();
+    station->endScanning();
+    EXPECT_TRUE(station->panels().scaleOn) << "reading is back after scanning";
+
+    // Every column of the rows.
+    const QString sql = "select kod, trasa, magazyn, nr_zamow, asort, ilosc, cena, upust, status, "
+                        "stanowisko, kod_op, partia, ean "
+                        "from wazenia where nr_zamow='" +
+                        tour.nr + "' order by klucz";
+    const DataSet rows = q.Open(sql);
+    ASSERT_EQ(rows.recordCount(), 5);
+    const double orderPrice =
+        num("select cena from zamsprz where nr_zamow='" + tour.nr + "' and asort='W101'");
+    const QString cat = text(QString("select nrceny from kartod where kod=%1").arg(tour.kod)).left(1);
+    const double listPrice =
+        num(QString("select cena from p_cennik2024(%1, '20.05.2024', '30.12.1899', '%2', 'W103', '01')")
+                .arg(tour.kod)
+                .arg(cat));
+    const double upust = num(QString("select upust from kartod where kod=%1").arg(tour.kod));
+    struct Want {
+        const char* asort;
+        double ilosc, cena, upust;
+    } want[] = {{"W101", 10.25, orderPrice, 0},
+                {"W103", 6.4, listPrice, upust},
+                {"W112", 7.95, 0, upust},
+                {"W103", -6.4, listPrice, upust},
+                {"W104", 5.25, -1, -1}};
+    DataSet r = rows;
+    int i = 0;
+    for (r.first(); !r.eof(); r.next(), ++i) {
+        SCOPED_TRACE(want[i].asort);
+        EXPECT_EQ(r.integer("KOD"), tour.kod);
+        EXPECT_EQ(r.integer("TRASA"), tour.route);
+        EXPECT_EQ(r.str("MAGAZYN").trimmed(), "01");
+        EXPECT_EQ(r.str("NR_ZAMOW").trimmed(), tour.nr);
+        EXPECT_EQ(r.str("ASORT").trimmed(), want[i].asort);
+        EXPECT_DOUBLE_EQ(r.number("ILOSC"), want[i].ilosc);
+        if (want[i].cena >= 0) {
+            EXPECT_DOUBLE_EQ(r.number("CENA"), want[i].cena);
+        }
+        if (want[i].upust >= 0) {
+            EXPECT_DOUBLE_EQ(r.number("UPUST"), want[i].upust);
+        }
+        EXPECT_EQ(r.integer("STATUS"), 3);
+        EXPECT_EQ(r.str("STANOWISKO").trimmed(), "SW05");
+        EXPECT_EQ(r.str("KOD_OP").trimmed(), "");
+        EXPECT_FALSE(r.str("PARTIA").trimmed().isEmpty());
+    }
+    EXPECT_GT(listPrice, 0);
+    EXPECT_EQ(r.rows().data[4][r.rows().column("EAN")].toString().trimmed(), code);
+    EXPECT_EQ(count("wr_hst", "opis containing 'nieustalona cena' and opis containing 'W112'"), 1);
+    EXPECT_EQ(count("wr_hst", "opis starting with 'STORNO: " + tour.nr + " asort:W103 6.400'"), 1);
+    EXPECT_EQ(count("dysponent", "nr_zamow='" + tour.nr + "' and status=2"), 1);
+
+    // Closed without the order window's choices: the status it had when opened.
+    station->OpenCLoseDokExecute();
+    EXPECT_FALSE(station->documentOpen());
+    EXPECT_EQ(count("dysponent", "nr_zamow='" + tour.nr + "' and status=0"), 1);
+}
+
+TEST_F(DispatchStationTest, AnUnstableScaleOrASecondEnterSavesNothingMore) {
+    open();
+    openTour();
+    // Unstable: nothing stored, the notice, gross and net cleared.
+    station->setFocus(Wd::Asort);
+    station->setText(Wd::Asort, "W101");
+    station->key(Qt::Key_Return);
+    pickBatch();
+    sim->setWeight(4.5);
+    wait([&] { return std::abs(loop->LastWeight() - 4.5) < 1e-9; });
+    sim->setStable(false);
+    station->key(Qt::Key_Return);
+    wait([&] { return !station->busy(); });
+    EXPECT_FALSE(station->lastSaveOk());
+    EXPECT_EQ(lastNotice(), QStringLiteral("Wskazania wagi nie są stabilne"));
+    EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 0);
+
+    // Stable again: Enter, Enter and Ctrl+Z while the first save runs store one weighing.
+    sim->setStable(true);
+    wait([&] { return loop->ScaleStable(); });
+    station->setFocus(Wd::Brutto);
+    EXPECT_TRUE(station->key(Qt::Key_Return));
+    EXPECT_TRUE(station->busy());
+    EXPECT_TRUE(station->key(Qt::Key_Return));
+    EXPECT_TRUE(station->key(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_FALSE(station->WriteAsortExecute());
+    wait([&] { return !station->busy(); });
+    EXPECT_TRUE(station->lastSaveOk()) << lastNotice().toStdString();
+    EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 1);
+    EXPECT_EQ(num("select ilosc from wazenia where data='20.05.2024'"), 4.5);
+
+    // An order closed at another station meanwhile takes no weighing: the reason is shown.
+    exec("update dysponent set status=3 where nr_zamow='" + tourOrder().nr + "'");
+    EXPECT_FALSE(weigh("W103", 2));
+    EXPECT_TRUE(lastNotice().contains("zamknięte na innym stanowisku")) << lastNotice().toStdString();
+    EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 1);
+}
+
+TEST_F(DispatchStationTest, WithoutTheScaleBezZapisuWritesNothingAndSaysSo) {
+    open(false);
+    openTour();
+    QFile marker(folder + "/BezZapisu.dat");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    station->setFocus(Wd::Asort);
+    station->setText(Wd::Asort, "W101");
+    station->key(Qt::Key_Return);
+    pickBatch();
+    station->setText(Wd::Brutto, "3.5");
+    EXPECT_TRUE(station->WriteAsortExecute());
+    EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 0);
+    EXPECT_TRUE(lastNotice().contains("nie zostało zapisane")) << lastNotice().toStdString();
+    EXPECT_TRUE(localLog().contains("BezZapisu.dat: ważenie nie zostało zapisane"));
+    QFile::remove(folder + "/BezZapisu.dat");
+
+    // Typed weights are checked: zero, and pieces that are not whole.
+    station->setText(Wd::Brutto, "0");
+    EXPECT_FALSE(station->WriteAsortExecute());
+    EXPECT_EQ(lastNotice(), QStringLiteral("Ciężar = 0"));
+    station->setFocus(Wd::Asort);
+    station->setText(Wd::Asort, "D407");
+    station->key(Qt::Key_Return);
+    pickBatch();
+    station->setText(Wd::Brutto, "2.5");
+    EXPECT_FALSE(station->WriteAsortExecute());
+    EXPECT_TRUE(lastNotice().startsWith("Ilość sztuk musi być całkowita")) << lastNotice().toStdString();
+    EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 0);
+}
+
+TEST_F(DispatchStationTest, ScannedCodesAreCheckedMatchedWholeAndTakenOnce) {
+    open(false);
+    openTour();
+    station->aSkanExecute();
+    const QString prefix = QString::fromLatin1(trade::demo::kTourBarcodePrefix);
+    const QString good = ean(prefix + "01234");
+    QString bad = good;
+    bad[12] = QChar(u'0' + (good[12].digitValue() + 1) % 10);
+    struct Case {
+        QString code, said;
+        int rows;
+    } cases[] = {
+        {bad, "Błędny odczyt kodu: zła cyfra kontrolna", 0},
+        {good.left(12), "Błędny odczyt kodu", 0},
+        // Only the first six digits of the chain's prefix: no customer code, the plant's own layout
+        // names an assortment that does not exist.
+        {ean(prefix.left(6) + "901234"), "310409 Brak odpowiednika w kartotece asortymentowej", 0},
+        {good, "1.23 kg   W104", 1},
+        // The same package again into the same order: refused.
+        {good, "1.23 kg   W104", 1},
+    };
+    for (const Case& c : cases) {
+        station->scan(c.code);
+        EXPECT_TRUE(station->scanResult().startsWith(c.said)) << station->scanResult().toStdString();
+        EXPECT_EQ(count("wazenia", "data='20.05.2024'"), c.rows) << c.code.toStdString();
+    }
+    EXPECT_TRUE(station->scanResult().endsWith("nie zapisano"));
+    EXPECT_TRUE(lastNotice().contains("był już zeskanowany")) << lastNotice().toStdString();
+    EXPECT_EQ(num("select ilosc from wazenia where data='20.05.2024'"), 1.234)
+        << "the code's grams, not a display";
+    station->endScanning();
+}
+
+TEST_F(DispatchStationTest, ACorrectionKeepsWhatItDoesNotChangeAndRefusesContainers) {
+    open(false);
+    openTour();
+    station->setFocus(Wd::Asort);
+    station->setText(Wd::Asort, "W101");
+    station->key(Qt::Key_Return);
+    pickBatch();
+    station->setText(Wd::Brutto, "2.35");
+    ASSERT_TRUE(station->WriteAsortExecute());
+    // Stored finer than the screen shows it (as a scanned package's grams are).
+    exec("update wazenia set ilosc=2.345 where data='20.05.2024'");
+    station->aSetWazeniaExecute();
+    station->btnZmAsoClick();
+    ASSERT_TRUE(station->panels().correction);
+    EXPECT_EQ(station->text(Wd::NettoZm).trimmed(), "2.35") << "shown rounded";
+
+    // A container code is refused as goods.
+    const QString containers = st().plant.KodyPojemSql;
+    st().plant.KodyPojemSql = "'W105'";
+    station->setText(Wd::AsortZm, "W105");
+    station->key(Qt::Key_Return);
+    EXPECT_EQ(station->lbAsortZm(), "Nie można wprowadzać pojemnika jako towar");
+    st().plant.KodyPojemSql = containers;
+
+    // Another assortment: the new price, the quantity as stored (not its display), after Yes.
+    notices->answer = true;
+    station->setText(Wd::AsortZm, "W103");
+    station->key(Qt::Key_Return);
+    EXPECT_EQ(station->focus(), Wd::NettoZm);
+    station->key(Qt::Key_Return);
+    station->key(Qt::Key_Return);
+    EXPECT_FALSE(station->panels().correction);
+    EXPECT_EQ(count("wazenia", "asort='W103' and ilosc=2.345"), 1);
+    EXPECT_EQ(count("wr_hst", "opis containing 'Zmiana Asort:' and opis containing 'W101 -> W103'"), 1);
+
+    // Reversed, it cannot be corrected.
+    station->aSetWazeniaExecute();
+    ASSERT_TRUE(station->btnStornoClick());
+    station->selectWeighing(1);
+    station->btnZmAsoClick();
+    EXPECT_FALSE(station->panels().correction);
+    EXPECT_EQ(lastNotice(), "Nie można zmieniać kodu asortymentu który był stornowany");
+}
+
+TEST_F(DispatchStationTest, TheKeypadAndAHandDocumentsCustomer) {
+    open(false);
+    // "12a3" confirmed looks customer 123 up; an unknown one says so.
+    station->btnNewDokClick();
+    EXPECT_EQ(station->focus(), Wd::Kod);
+    station->setText(Wd::Kod, "19a00");
+    station->keypadEnter();
+    EXPECT_TRUE(station->orderSelected());
+    EXPECT_TRUE(station->documentOpen());
+    EXPECT_TRUE(station->handDocument());
+    EXPECT_EQ(station->text(Wd::Kod), "1900");
+
+    // The keypad: the first key replaces the selected text, the next appends; "Przerwij" restores.
+    station->setFocus(Wd::Brutto);
+    station->setFocus(Wd::Asort);
+    station->setText(Wd::Asort, "W10");
+    station->setFocus(Wd::Brutto);
+    station->setFocus(Wd::Asort);
+    station->keypad("5");
+    EXPECT_EQ(station->text(Wd::Asort), "5");
+    station->keypad("5");
+    EXPECT_EQ(station->text(Wd::Asort), "55");
+    station->keypadAbort();
+    EXPECT_EQ(station->text(Wd::Asort), "W10");
+
+    // The first weighing numbers the document.
+    station->setText(Wd::Asort, "W101");
+    station->keypadEnter();
+    pickBatch();
+    station->setText(Wd::Brutto, "3.5");
+    ASSERT_TRUE(station->WriteAsortExecute()) << lastNotice().toStdString();
+    EXPECT_EQ(station->nrDok(), "RZ/2405010001");
+    EXPECT_EQ(count("wazenia", "nr_zamow='RZ/2405010001' and kod=1900"), 1);
+    EXPECT_EQ(count("dysponent", "nr_zamow='RZ/2405010001' and kod=1900"), 1);
+    EXPECT_FALSE(station->FormCloseQuery()) << "an edited document with weighings is open";
+}
+
+} // namespace
