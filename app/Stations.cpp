@@ -14,6 +14,7 @@
 #include "core/Station.h"
 #include "core/StationContext.h"
 #include "db/Query.h"
+#include "dispatch/ui/DispatchWindow.h"
 #include "labels/ui/DefinitionsWindow.h"
 #include "labels/ui/LabelPreview.h"
 #include "ops/StationParams.h"
@@ -50,6 +51,8 @@ batches::PageEnv pageEnv(StationContext& choice) {
 } // namespace
 
 void registerWindows() {
+    registerStationWindow(0,
+                          [](StationSession& s, QWidget* parent) { return new DispatchWindow(s, parent); });
     registerStationWindow(1,
                           [](StationSession& s, QWidget* parent) { return new TurnoverWindow(s, parent); });
     registerStationWindow(10,
