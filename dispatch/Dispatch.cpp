@@ -54,7 +54,20 @@ DispatchStation::DispatchStation(Tdm& db, StationContext& stn, scale::ScaleLoop*
     b.WriteAsort = [this] { WriteAsortExecute(); };
     b.OpenCloseDoc = [this] { OpenCLoseDokExecute(); };
     b.CountUnweighed = [this] { recount(); };
-    prepareYear = [](int) { return true; };
+    // A day of a year without the year's dispatch procedures cannot be worked on: the day stays.
+    prepareYear = [this](int year) {
+        const QString name = QStringLiteral("PBL_DAJ_ZAM0_") + QString::number(year);
+        if (db_.ReadInteger(
+                QStringLiteral("N"),
+                QStringLiteral("select count(*) as n from rdb$procedures where rdb$procedure_name=") +
+                    Q(name),
+                0) > 0)
+            return true;
+        ShowNotice(QStringLiteral("W bazie nie ma procedury ") + name +
+                       QStringLiteral("\r\nNależy wykonać odświeżanie bazy danych"),
+                   kRed);
+        return false;
+    };
     if (loop_) {
         toggleScale = [this] { return loop_->ToggleReading(); };
         connect(loop_, &scale::ScaleLoop::reading, this, [this](double, bool, const QString& t, quint64) {
@@ -469,8 +482,9 @@ void DispatchStation::btnDtClick(int tag) {
 
 QStringList DispatchStation::warehouses(bool byName) {
     QStringList items;
-    DataSet d = db_.Open(QStringLiteral("select kierunek,nazwa from kierunki where wsk=") + Q(QStringLiteral("M")) +
-                         QStringLiteral(" order by ") + (byName ? QStringLiteral("2") : QStringLiteral("1")));
+    DataSet d =
+        db_.Open(QStringLiteral("select kierunek,nazwa from kierunki where wsk=") + Q(QStringLiteral("M")) +
+                 QStringLiteral(" order by ") + (byName ? QStringLiteral("2") : QStringLiteral("1")));
     for (d.first(); !d.eof(); d.next())
         items << PadLeft(d.str(QStringLiteral("KIERUNEK")).trimmed(), 4) + QStringLiteral("    ") +
                      d.str(QStringLiteral("NAZWA")).trimmed().toLower();

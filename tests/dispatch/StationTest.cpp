@@ -390,4 +390,16 @@ TEST_F(DispatchStationTest, TheKeypadAndAHandDocumentsCustomer) {
     EXPECT_FALSE(station->FormCloseQuery()) << "an edited document with weighings is open";
 }
 
+TEST_F(DispatchStationTest, ADayWithoutItsYearsProceduresLeavesTheDayAsItWas) {
+    open(false);
+    station->dtChange(QDate(2031, 5, 20));
+    EXPECT_EQ(station->date(), test::kDispatchDay);
+    EXPECT_EQ(stn.DataDok, test::kDispatchDay);
+    EXPECT_TRUE(lastNotice().startsWith("W bazie nie ma procedury PBL_DAJ_ZAM0_2031"))
+        << lastNotice().toStdString();
+    EXPECT_FALSE(station->data().trasy().isEmpty()) << "the routes of the day stay";
+    station->btnDtClick(-1);
+    EXPECT_EQ(station->date(), test::kDispatchDay.addDays(-1));
+}
+
 } // namespace
