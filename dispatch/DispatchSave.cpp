@@ -123,7 +123,7 @@ SaveRound TdmWD::saveOnce(const WydSaveOptions& o, SaveResult& r) {
     // The row carries the issuing warehouse of its assortment; the header the station's.
     if (!o.magWyd.isEmpty()) rw.MAGAZYN = o.magWyd;
     qint64 klucz = 0;
-    bool ok = ops_->ZapisWazenia(&klucz);
+    bool ok = ops_->ZapisWazenia(klucz);
     rw.MAGAZYN = mag0;
     if (ok && newDoc) ok = ops_->PiszDysp(1);
     if (!ok || !db_.EndSQLA(true)) return lost({});
@@ -185,7 +185,7 @@ SaveRound TdmWD::stornoOnce(qint64 klucz, TRekWaga& rec, SaveResult& r) {
     rec.TARA_POJ = -rec.TARA_POJ;
     qint64 key = 0;
     // The row keeps the reversed row's warehouse (loaded with it).
-    if (!ops.ZapisWazenia(&key)) return lost({});
+    if (!ops.ZapisWazenia(key)) return lost({});
     WriteHist(db_, stn_,
               QStringLiteral("STORNO: ") + rec.NR_ZAMOW + QStringLiteral(" asort:") + rec.ASORT + u' ' +
                   QString::number(q, 'f', 3));
