@@ -1,7 +1,9 @@
 #include "production/Dictionary.h"
 
 #include "core/Literals.h"
+#include "core/Numbers.h"
 #include "core/Records.h"
+#include "core/State.h"
 #include "core/StationContext.h"
 #include "db/Query.h"
 #include "ops/Weighing.h"
@@ -62,6 +64,14 @@ bool StationDictionary::WritePartia(const QString& asort, const QString& batch) 
 double StationDictionary::UjemnyStan(const QString& mag) {
     ops_.cur.mag = mag;
     return ops_.UjemnyStan();
+}
+
+QString StationDictionary::IssueBlock(const StationContext& s, int robr, const QString& mag) {
+    if (!s.par.MBLOKWYD || robr != 2) return {};
+    const double stock = UjemnyStan(mag);
+    if (stock >= -qAbs(st().plant.TBlokWyd)) return {};
+    return QStringLiteral("Ujemny stan w magazynie ") + mag + QStringLiteral(" ( ") + FormatFixed(2, stock) +
+           QStringLiteral(" ). Blokada wydania");
 }
 
 } // namespace wg

@@ -7,6 +7,7 @@
 
 namespace wg {
 
+class StationContext;
 class Tdmu;
 
 struct AsortCard {
@@ -33,6 +34,9 @@ public:
     bool WritePartia(const QString& asort, const QString& batch);
     // The warehouse stock of the record's assortment left after issuing its quantity.
     double UjemnyStan(const QString& mag);
+    // The station's issue block: the refusal when an issue (`robr` 2) would drive the warehouse
+    // stock below the plant's tolerance; empty when the issue may go on or the block is off.
+    QString IssueBlock(const StationContext& s, int robr, const QString& mag);
 
 private:
     Tdmu& ops_;

@@ -13,6 +13,7 @@
 #include "ops/Lookups.h"
 #include "ops/Save.h"
 #include "ops/StationParams.h"
+#include "scale/Settings.h"
 
 namespace wg {
 
@@ -397,7 +398,7 @@ void SpiceStation::showReading(const QString& t) {
 
 void SpiceStation::setScaleOn(bool on) {
     scaleOn_ = on;
-    scaleCaption_ = on ? QStringLiteral("Odczyt\rciężaru") : QStringLiteral("Bez odczytu\r ciężaru");
+    scaleCaption_ = scale::ReadingCaption(on);
     scaleButtonEnabled_ = !scaleAvailable || scaleAvailable();
     btnWaga_->setText(scaleCaption_);
     emitChanged();

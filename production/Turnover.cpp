@@ -12,6 +12,7 @@
 #include "db/Query.h"
 #include "ops/Save.h"
 #include "ops/StationParams.h"
+#include "scale/Settings.h"
 
 namespace wg {
 
@@ -494,7 +495,7 @@ void TurnoverStation::setScaleOn(bool on) {
 
 void TurnoverStation::showScale(bool on) {
     panels_.scaleOn = on;
-    panels_.scaleCaption = on ? QStringLiteral("Odczyt\rciężaru") : QStringLiteral("Bez odczytu\r ciężaru");
+    panels_.scaleCaption = scale::ReadingCaption(on);
     panels_.scaleButtonEnabled = !scaleAvailable || scaleAvailable();
     btnWaga_->setText(panels_.scaleCaption);
 }

@@ -267,15 +267,10 @@ bool TurnoverStation::WriteAsortExecute() {
     }
 
     // An issue must not drive the warehouse stock below the tolerance.
-    if (s.par.MBLOKWYD && rw.ROBR == 2) {
-        const double stock = dict_.UjemnyStan(card.mag);
-        if (stock < -qAbs(st().plant.TBlokWyd)) {
-            ShowNotice(QStringLiteral("Ujemny stan w magazynie ") + card.mag + QStringLiteral(" ( ") +
-                           FormatFixed(2, stock) + QStringLiteral(" ). Blokada wydania"),
-                       kTeal);
-            emitChanged();
-            return false;
-        }
+    if (const QString block = dict_.IssueBlock(s, rw.ROBR, card.mag); !block.isEmpty()) {
+        ShowNotice(block, kTeal);
+        emitChanged();
+        return false;
     }
 
     rw.JM = card.jm;

@@ -10,14 +10,9 @@
 #include "entry/Lookup.h"
 #include "ops/Save.h"
 #include "ops/StationParams.h"
+#include "scale/Settings.h"
 
 namespace wg {
-
-namespace {
-QString scaleCaption(bool on) {
-    return on ? QStringLiteral("Odczyt\rciężaru") : QStringLiteral("Bez odczytu\r ciężaru");
-}
-} // namespace
 
 TurnoverWStation::TurnoverWStation(Tdm& db, StationContext& stn, QObject* parent)
     : QObject(parent), db_(db), stn_(stn), ops_(std::make_unique<StationOps>(db, stn)), dict_(*ops_),
@@ -474,7 +469,7 @@ void TurnoverWStation::showReading(const QString& t) {
 
 void TurnoverWStation::setScaleOn(bool on) {
     panels_.scaleOn = on;
-    panels_.scaleCaption = scaleCaption(on);
+    panels_.scaleCaption = scale::ReadingCaption(on);
     panels_.scaleButtonEnabled = !scaleAvailable || scaleAvailable();
     btnWaga_->setText(panels_.scaleCaption);
     emitChanged();

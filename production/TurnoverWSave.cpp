@@ -88,15 +88,10 @@ bool TurnoverWStation::WriteAsortExecute() {
 
     // The station's issue block, when it is set: not below the warehouse stock.
     const AsortCard& card = codes_.card();
-    if (s.par.MBLOKWYD && rw.ROBR == 2) {
-        const double stock = dict_.UjemnyStan(card.mag);
-        if (stock < -qAbs(st().plant.TBlokWyd)) {
-            ShowNotice(QStringLiteral("Ujemny stan w magazynie ") + card.mag + QStringLiteral(" ( ") +
-                           FormatFixed(2, stock) + QStringLiteral(" ). Blokada wydania"),
-                       kTeal);
-            emitChanged();
-            return false;
-        }
+    if (const QString block = dict_.IssueBlock(s, rw.ROBR, card.mag); !block.isEmpty()) {
+        ShowNotice(block, kTeal);
+        emitChanged();
+        return false;
     }
 
     rw.JM = card.jm;
