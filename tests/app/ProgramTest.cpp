@@ -5,6 +5,7 @@
 #include "core/Cp1250.h"
 #include "ops/Refresh.h"
 #include "support/TradeDb.h"
+#include "tools/scale-sim/PtySim.h"
 
 #include <QDate>
 #include <QFile>
@@ -74,6 +75,33 @@ protected:
         fb::Transaction tr(a);
         fb::Statement s(tr, QStringLiteral("select count(*) from mon$attachments where mon$remote_pid = ?"));
         return s.run({int(program.processId())}).data[0][0].toInt();
+    }
+
+    // Logs in through the screen (Enter on "Wejście"); false when no connection appeared.
+    bool logIn(test::RfbClient& screen) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            QThread::msleep(500);
+            if (!screen.key(0xff0d)) return false;
+            for (int i = 0; i < 50; ++i) {
+                if (attachments() > 0) return true;
+                QThread::msleep(100);
+            }
+        }
+        return false;
+    }
+    // Station SW01 of internal turnover with a scale of protocol 1 on COM1, chosen in WRB.ini.
+    void configureStation() {
+        const char* params[][4] = {{"MMAGAZYN", "S", "'M01'", "0"}, {"PROTOK_WAGI", "I", "''", "1"},
+                                   {"COMWAGA", "S", "'1'", "0"},    {"BEZWAGI", "L", "''", "0"},
+                                   {"NRND", "I", "''", "2"},        {"NBROUND", "I", "''", "1"}};
+        for (const auto& p : params)
+            exec(
+                QStringLiteral("update or insert into wr_params4 (stnwsk,typ,pole,tp,pinteger,pfloat,pstring,"
+                               "pblob) values ('SW01',1,'%1','%2',%3,0,%4,'')")
+                    .arg(QLatin1String(p[0]), QLatin1String(p[1]), QLatin1String(p[3]), QLatin1String(p[2])));
+        QFile ini(dir + QStringLiteral("WRB.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("Stnwsk=SW01\r\nTypStnwsk=1\r\n");
     }
 
     QProcess program;
@@ -146,6 +174,42 @@ TEST_F(ProgramTest, SigtermAfterTheLoginEndsTheProgramCleanly) {
     ASSERT_TRUE(ends(20000)) << "SIGTERM was ignored";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << errors().toStdString();
+    EXPECT_EQ(attachments(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("Koniec programu: sygnał SIGTERM"))) << log().toStdString();
+}
+
+// SIGTERM while a station window is open and its scale is being read: the station's reading loop
+// stops, the port and the connection are closed and the program ends by itself, not by the
+// watcher's last resort after the grace time.
+TEST_F(ProgramTest, SigtermWithAStationReadingItsScaleEndsTheProgramCleanly) {
+    ASSERT_NO_FATAL_FAILURE(configureStation());
+    sim::PtySim sim(1);
+    ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+    sim.setWeight(7.5);
+    sim.setStable(true);
+    qputenv("WG_SCALE_PORTS", ("COM1=" + sim.devicePath()).toUtf8());
+    const int port = test::FreePort();
+    start({}, QStringLiteral("vnc:size=1024x768:port=%1").arg(port));
+    qunsetenv("WG_SCALE_PORTS");
+    test::RfbClient screen;
+    ASSERT_TRUE(screen.connect(port, 30000)) << "no screen: " << errors().toStdString();
+    ASSERT_TRUE(logIn(screen)) << errors().toStdString();
+    // Enter on the main window opens the chosen station; its loop then asks the scale.
+    const int before = int(sim.commands().size());
+    bool reading = false;
+    for (int attempt = 0; attempt < 4 && !reading; ++attempt) {
+        QThread::msleep(500);
+        ASSERT_TRUE(screen.key(0xff0d));
+        for (int i = 0; i < 50 && !reading; ++i) {
+            reading = sim.commands().size() > before + 2;
+            if (!reading) QThread::msleep(100);
+        }
+    }
+    ASSERT_TRUE(reading) << "the station never read the scale: " << errors().toStdString();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(ends(20000)) << "SIGTERM was ignored";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << "ended by the last resort: " << errors().toStdString();
     EXPECT_EQ(attachments(), 0);
     EXPECT_TRUE(log().contains(QStringLiteral("Koniec programu: sygnał SIGTERM"))) << log().toStdString();
 }
