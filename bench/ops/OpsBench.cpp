@@ -1,7 +1,12 @@
-// Saves of weighings on the demo plant: latency of a production save (appended to a document,
-// first of a new document, a transfer between warehouses) beside the raw floor (the same rows
-// with plain statements and one commit on the client library, run alternately with it), statements per save,
-// and a load run of 1, 4 and 8 stations at once. scripts/bench-ops prints the ratios.
+// Saves of weighings on the demo plant against the commit floor of the raw client library (6 plain
+// INSERTs and a commit on the same server), measured in the same run, alternating pair by pair:
+// - latency (p50, p95) of an appended save, the first save of a new document and a transfer, and
+//   the messages each sends, counted on the client's sockets (data segments sent, TCP_INFO);
+// - 8 stations appending to documents of their own at once, against the rate of 8 raw
+//   connections doing the floor's transaction;
+// - 8, 16, 24 and 32 stations opening new documents of one series at once: rounds per save,
+//   failed saves, and whether the numbers drawn have gaps or duplicates.
+// The figures go to standard output as a table; scripts/bench-ops runs it.
 #include "core/Records.h"
 #include "core/State.h"
 #include "core/StationContext.h"
@@ -10,39 +15,85 @@
 #include "support/BenchPlant.h"
 #include "tools/demo/DemoPlant.h"
 
-#include <QDateTime>
-#include <QDir>
+#include <QSet>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
-#include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <linux/tcp.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace wg;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::env;
 using bench::fail;
 
-// The demo plant, with a station of the internal turnover working on it.
+double since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+// Messages the process has sent to the server: data segments sent on every TCP socket whose peer
+// is the server's port (the client sends each message with TCP_NODELAY, one segment each).
+long messagesSent(int port) {
+    long total = 0;
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return 0;
+    while (dirent* e = readdir(d)) {
+        const int fd = std::atoi(e->d_name);
+        if (fd <= 2) continue;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != port)
+            continue;
+        tcp_info info{};
+        socklen_t il = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &il) == 0) total += info.tcpi_data_segs_out;
+    }
+    closedir(d);
+    return total;
+}
+
+// The demo plant, with a station of the internal turnover working on it and the floor's table.
 struct Plant : bench::BenchPlant {
     StationContext station; // the station of the program's connection
-    QString asort;
+    QStringList asorts;     // assortments of the cold store
+    int port = 3057;
     const QString cold = QString::fromLatin1(trade::demo::kColdStore);
     const QString buffer = QString::fromLatin1(trade::demo::kBuffer);
     const QString cutting = QString::fromLatin1(trade::demo::kCutting);
 
     Plant() : BenchPlant(QStringLiteral("bench_ops_")) {
+        port = env("WG_FB_HOST", "127.0.0.1/3057").section('/', 1).toInt();
+        {
+            fb::Attachment a(opt);
+            fb::Transaction tr(a);
+            fb::executeImmediate(a, tr,
+                                 QStringLiteral("create table BENCH_FLOOR (id integer, txt varchar(40), "
+                                                "q numeric(15,4), d date)"));
+            tr.commit();
+        }
         station.DataDok = today;
         station.Stnwsk = QStringLiteral("SW01");
         station.TypStnwsk = 1;
-        asort = dm().ReadString(QStringLiteral("ASORT"), QStringLiteral("select first 1 asort from kartas") +
-                                                             QString::number(today.year()) +
-                                                             QStringLiteral(" where mag=") + Q(cold) +
-                                                             QStringLiteral(" order by asort"));
+        DataSet ds =
+            dm().Open(QStringLiteral("select first 40 asort from kartas") + QString::number(today.year()) +
+                          QStringLiteral(" where mag=? order by asort"),
+                      {cold});
+        for (ds.first(); !ds.eof(); ds.next())
+            asorts << ds.str(QStringLiteral("ASORT"));
+        if (asorts.isEmpty()) fail(QStringLiteral("no assortment in the cold store"));
     }
-    static QString Q(const QString& s) { return '\'' + QString(s).replace('\'', '"') + '\''; }
 };
 
 Plant& plant() {
@@ -50,11 +101,12 @@ Plant& plant() {
     return p;
 }
 
-void fill(TRekWaga& rw, const StationContext& stn, const QString& skad, const QString& dokad, double q) {
+void fill(TRekWaga& rw, const StationContext& stn, const QString& dokad, const QString& asort, double q) {
+    Plant& p = plant();
     InitRW(rw, stn.DataDok, stn);
-    rw.SKAD = skad;
+    rw.SKAD = p.cold;
     rw.DOKAD = dokad;
-    rw.ASORT = plant().asort;
+    rw.ASORT = asort;
     rw.ILOSC = q;
     rw.NR_TERM = 1;
     rw.JM = QStringLiteral("KG");
@@ -63,207 +115,231 @@ void fill(TRekWaga& rw, const StationContext& stn, const QString& skad, const QS
 
 struct Samples {
     std::vector<double> us;
-    void report(benchmark::State& state, const std::string& prefix = {}) {
-        if (us.empty()) return;
+    double pct(int p) {
         std::sort(us.begin(), us.end());
-        state.counters[prefix + "p50_us"] = us[us.size() / 2];
-        state.counters[prefix + "p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
+        return us.empty() ? 0 : us[std::min(us.size() - 1, us.size() * p / 100)];
+    }
+};
+
+// The commit floor on a connection of its own: 6 plain INSERTs by the raw client and a commit.
+struct Floor {
+    fb::Attachment a{plant().opt};
+    int n = 0;
+    void once() {
+        fb::Transaction tr(a);
+        for (int i = 0; i < 6; ++i)
+            fb::executeImmediate(
+                a, tr,
+                QStringLiteral("insert into BENCH_FLOOR (id,txt,q,d) values (%1,'floor %2',1.5,"
+                               "current_date)")
+                    .arg(++n)
+                    .arg(i));
+        tr.commit();
     }
 };
 
 enum class Kind { Appended, NewDocument, Transfer };
+const char* name(Kind k) {
+    return k == Kind::Appended ? "appended" : k == Kind::NewDocument ? "new document" : "transfer";
+}
 
-// A station's production saves on the program's connection.
-struct Production {
+struct Latency {
+    Samples save, floor;
+    double messages = 0, floorMessages = 0;
+    long rounds = 0;
+};
+
+Latency latency(Kind kind, int pairs) {
     Plant& p = plant();
     StationContext& stn = p.station;
     TRekWaga& rw = stn.RekWaga;
-    StationOps ops{dm(), stn};
-    Kind kind;
-    QString numfak;
-    int package = 0;
-    long statements = 0, saves = 0, retries = 0;
-
-    explicit Production(Kind k) : kind(k) {
-        // The document the appended saves go to, and warm caches (as a station that has saved once).
-        fill(rw, stn, p.cold, dokad(), 1);
-        ops.UstalTypy();
-        if (!ops.ZapiszWazenie({true}).ok) fail(dm().LastError);
-        numfak = rw.NUMFAK;
-        package = rw.NR_PACZKI;
-    }
-    QString dokad() const { return kind == Kind::Transfer ? p.buffer : p.cutting; }
-    double once() {
-        fill(rw, stn, p.cold, dokad(), 1.5);
+    StationOps ops(dm(), stn);
+    Floor floor;
+    const QString dokad = kind == Kind::Transfer ? p.buffer : p.cutting;
+    const QString asort = p.asorts.first();
+    fill(rw, stn, dokad, asort, 1);
+    ops.UstalTypy();
+    if (!ops.ZapiszWazenie({true}).ok) fail(dm().LastError);
+    const QString numfak = rw.NUMFAK;
+    const int package = rw.NR_PACZKI;
+    Latency out;
+    long msgs = 0, floorMsgs = 0;
+    for (int i = -20; i < pairs; ++i) { // the first rounds warm both up and are not counted
+        fill(rw, stn, dokad, asort, 1.5);
         ops.UstalTypy(); // the station does this when the document opens, not per save
         if (kind != Kind::NewDocument) {
             rw.NUMFAK = numfak;
             rw.NR_PACZKI = package;
         }
-        const long before = dm().statementsRun();
-        const auto t0 = std::chrono::steady_clock::now();
+        const long m0 = messagesSent(p.port);
+        auto t0 = Clock::now();
         const SaveResult r = ops.ZapiszWazenie({kind == Kind::NewDocument});
-        const auto t1 = std::chrono::steady_clock::now();
+        const double us = since(t0);
+        const long m1 = messagesSent(p.port);
         if (!r.ok) fail(r.error);
-        statements += dm().statementsRun() - before;
-        retries += r.attempts - 1;
-        ++saves;
-        return std::chrono::duration<double, std::micro>(t1 - t0).count();
+        t0 = Clock::now();
+        floor.once();
+        const double fus = since(t0);
+        const long m2 = messagesSent(p.port);
+        if (i < 0) continue;
+        out.save.us.push_back(us);
+        out.floor.us.push_back(fus);
+        msgs += m1 - m0;
+        floorMsgs += m2 - m1;
+        out.rounds += r.attempts;
     }
-};
-
-// The same rows with plain statements on the client library and one commit.
-struct RawFloor {
-    Plant& p = plant();
-    fb::Attachment a{p.opt};
-    Kind kind;
-    int package = 900000000;
-    QString y, ds, rokmc, asort;
-
-    explicit RawFloor(Kind k) : kind(k) {
-        const QDate d = p.station.DataDok;
-        y = QString::number(d.year());
-        ds = '\'' + d.toString(QStringLiteral("dd.MM.yyyy")) + '\'';
-        rokmc = '\'' + d.toString(QStringLiteral("yyyy.MM")) + '\'';
-        asort = Plant::Q(p.asort);
-        // The rows the floor's updates find, as a station's counter and register row.
-        fb::Transaction tr(a);
-        fb::executeImmediate(
-            a, tr,
-            QStringLiteral("update or insert into licznikdok (rok,nazwa,rdok,rej,mag,licznik) "
-                           "values (0,'RAW','RW',0,'_',0)"));
-        fb::executeImmediate(a, tr,
-                             QStringLiteral("update or insert into rejmag (nr_paczki,ilosc) values (1,0)"));
-        tr.commit();
-    }
-    double once() {
-        const QString dokad = kind == Kind::Transfer ? p.buffer : p.cutting;
-        const auto t0 = std::chrono::steady_clock::now();
-        fb::Transaction tr(a);
-        auto run = [&](const QString& sql) {
-            fb::Statement st_(tr, sql);
-            st_.run();
-        };
-        const QString numfak = QStringLiteral("'RAW/1'");
-        if (kind == Kind::NewDocument) {
-            run(QStringLiteral("update licznikdok set licznik=licznik+1 where rok=0 and nazwa='RAW'"));
-            run(QStringLiteral("execute procedure PNEWKLUCZYK"));
-            ++package;
-        }
-        run(QStringLiteral(
-                "insert into wazenia (data,numfak,nr_paczki,skad,dokad,magazyn,asort,ilosc,status,czas) "
-                "values (") +
-            ds + ',' + numfak + ',' + QString::number(package) + ',' + Plant::Q(p.cold) + ',' +
-            Plant::Q(dokad) + ',' + Plant::Q(p.cold) + ',' + asort +
-            QStringLiteral(",1.5,3,current_timestamp)"));
-        const int sides = kind == Kind::Transfer ? 2 : 1;
-        for (int side = 0; side < sides; ++side) {
-            const QString mag = Plant::Q(side == 0 ? p.cold : p.buffer);
-            run(QStringLiteral("insert into maga") + y +
-                QStringLiteral(
-                    " (rokmc,magazyn,asort,robr,ilosc,numfak,nr_paczki,rodz_dok,data_dwp,typm) values (") +
-                rokmc + ',' + mag + ',' + asort + ',' + QString::number(2 - side) + QStringLiteral(",1.5,") +
-                numfak + ',' + QString::number(package) + QStringLiteral(",'RW',") + ds +
-                QStringLiteral(",1)"));
-            run(QStringLiteral("update kama") + y +
-                QStringLiteral(" set rozchody=rozchody+1.5 where rokmc=") + rokmc +
-                QStringLiteral(" and typm=1 and magazyn=") + mag + QStringLiteral(" and asort=") + asort);
-            run(QStringLiteral("insert into wr_hst (czas,operator,stnwsk,opis) values "
-                               "(current_timestamp,'SYSDBA','SW01','UpdtKama')"));
-            if (kind == Kind::NewDocument && side == 0)
-                run(QStringLiteral("insert into rejmag (rokmc,magazyn,nr_paczki,ilosc) values (") + rokmc +
-                    ',' + mag + ',' + QString::number(package) + QStringLiteral(",1.5)"));
-            else
-                run(QStringLiteral("update rejmag set ilosc=ilosc+1.5 where nr_paczki=1"));
-        }
-        tr.commit();
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    }
-};
-
-// Production save and raw floor one after the other in every iteration, so that both see the same
-// load of the machine; the first rounds warm both up and are not counted.
-void saveVsFloor(benchmark::State& state, Kind kind) {
-    Production prod(kind);
-    RawFloor raw(kind);
-    for (int i = 0; i < 20; ++i) {
-        prod.once();
-        raw.once();
-    }
-    prod.statements = prod.saves = prod.retries = 0;
-    Samples s, f;
-    for (auto _ : state) {
-        const double us = prod.once();
-        f.us.push_back(raw.once());
-        s.us.push_back(us);
-        state.SetIterationTime(us / 1e6);
-    }
-    s.report(state);
-    f.report(state, "floor_");
-    // Statements sent per save, and round trips with the transaction's start and commit.
-    state.counters["statements"] = double(prod.statements) / double(std::max(1L, prod.saves));
-    state.counters["round_trips"] = double(prod.statements) / double(std::max(1L, prod.saves)) + 2;
-    state.counters["retries"] = double(prod.retries);
+    out.messages = double(msgs) / pairs;
+    out.floorMessages = double(floorMsgs) / pairs;
+    return out;
 }
 
-// N stations at once, each saving new documents from the same warehouse.
-void load(benchmark::State& state) {
+// The floor's transactions per second on 8 connections at once.
+double floorRate(int connections = 8, int perConnection = 150) {
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    for (int i = 0; i < connections; ++i)
+        threads.emplace_back([&] {
+            Floor f;
+            ready++;
+            while (!go.load())
+                std::this_thread::yield();
+            for (int k = 0; k < perConnection; ++k)
+                f.once();
+        });
+    while (ready.load() < connections)
+        std::this_thread::yield();
+    const auto t0 = Clock::now();
+    go = true;
+    for (auto& t : threads)
+        t.join();
+    return connections * perConnection / (since(t0) / 1e6);
+}
+
+struct Load {
+    double rate = 0, rounds = 0;
+    int worst = 0, failed = 0, saves = 0;
+    QString numbers = QStringLiteral("-"); // what is wrong with the numbers drawn, if anything
+};
+
+// `n` stations at once, each on its own connection with its own key and assortment; new
+// documents (all from one counter) or weighings appended to a document of its own.
+Load stations(int n, int perStation, bool newDocuments) {
     Plant& p = plant();
-    const int n = static_cast<int>(state.range(0));
-    constexpr int kSaves = 40;
-    long retries = 0, saves = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        std::atomic<int> ready{0}, failed{0}, ret{0};
-        std::vector<std::thread> threads;
-        std::atomic<bool> go{false};
-        for (int i = 0; i < n; ++i)
-            threads.emplace_back([&, i] {
-                Tdm conn;
-                if (!conn.connectWith(p.opt)) {
+    const int before = dm().ReadInteger(
+        QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0}, failed{0}, rounds{0}, worst{0}, saves{0};
+    std::atomic<bool> go{false};
+    std::mutex mutex;
+    QStringList numbers;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            Tdm conn;
+            if (!conn.connectWith(p.opt)) fail(conn.LastError);
+            StationContext station;
+            station.Stnwsk = QStringLiteral("SW%1").arg(i + 1, 2, 10, QChar('0'));
+            station.TypStnwsk = 1;
+            station.DataDok = p.station.DataDok;
+            StationOps ops(conn, station);
+            TRekWaga& rw = station.RekWaga;
+            const QString asort = p.asorts[i % p.asorts.size()];
+            QString numfak;
+            int package = 0;
+            if (!newDocuments) {
+                fill(rw, station, p.cutting, asort, 1);
+                ops.UstalTypy();
+                if (!ops.ZapiszWazenie({true}).ok) fail(conn.LastError);
+                numfak = rw.NUMFAK;
+                package = rw.NR_PACZKI;
+            }
+            ready++;
+            while (!go.load())
+                std::this_thread::yield();
+            for (int k = 0; k < perStation; ++k) {
+                fill(rw, station, p.cutting, asort, 1 + k);
+                ops.UstalTypy();
+                if (!newDocuments) {
+                    rw.NUMFAK = numfak;
+                    rw.NR_PACZKI = package;
+                }
+                const SaveResult r = ops.ZapiszWazenie({newDocuments});
+                rounds += r.attempts;
+                for (int w = worst; r.attempts > w && !worst.compare_exchange_weak(w, r.attempts);) {
+                }
+                if (!r.ok) {
                     failed++;
-                    ready++;
-                    return;
+                    continue;
                 }
-                StationContext station;
-                station.Stnwsk = QStringLiteral("SW%1").arg(i + 1, 2, 10, QChar('0'));
-                station.TypStnwsk = 1;
-                station.DataDok = p.station.DataDok;
-                StationOps ops(conn, station);
-                TRekWaga& rw = station.RekWaga;
-                ready++;
-                while (!go.load())
-                    std::this_thread::yield();
-                for (int k = 0; k < kSaves; ++k) {
-                    fill(rw, station, p.cold, p.cutting, 1 + k);
-                    ops.UstalTypy();
-                    const SaveResult r = ops.ZapiszWazenie({true});
-                    ret += r.attempts - 1;
-                    if (!r.ok) failed++;
+                saves++;
+                if (newDocuments) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    numbers << r.number;
                 }
-            });
-        while (ready.load() < n)
-            std::this_thread::yield();
-        const auto t0 = std::chrono::steady_clock::now();
-        go = true;
-        for (auto& t : threads)
-            t.join();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(s);
-        seconds += s;
-        saves += long(n) * kSaves - failed.load();
-        retries += ret.load();
-        if (failed.load() > 0) state.SkipWithError("a save failed");
+            }
+        });
+    while (ready.load() < n)
+        std::this_thread::yield();
+    const auto t0 = Clock::now();
+    go = true;
+    for (auto& t : threads)
+        t.join();
+    Load l;
+    l.rate = saves.load() / (since(t0) / 1e6);
+    l.saves = saves.load();
+    l.failed = failed.load();
+    l.rounds = double(rounds.load()) / std::max(1, saves.load() + failed.load());
+    l.worst = worst.load();
+    if (newDocuments) {
+        const int after = dm().ReadInteger(
+            QStringLiteral("N"), QStringLiteral("select coalesce(sum(licznik),0) as n from licznikdok"), 0);
+        const int distinct = int(QSet<QString>(numbers.begin(), numbers.end()).size());
+        QStringList wrong;
+        if (distinct != numbers.size())
+            wrong << QStringLiteral("%1 duplicates").arg(numbers.size() - distinct);
+        if (after - before != l.saves)
+            wrong << QStringLiteral("counter moved %1 for %2 saves").arg(after - before).arg(l.saves);
+        l.numbers =
+            wrong.isEmpty() ? QStringLiteral("no gaps, no duplicates") : wrong.join(QStringLiteral(", "));
     }
-    state.counters["saves_per_s"] = double(saves) / seconds;
-    state.counters["retries_per_save"] = double(retries) / double(std::max(1L, saves));
+    return l;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(saveVsFloor, Appended, Kind::Appended)->UseManualTime()->Iterations(300);
-BENCHMARK_CAPTURE(saveVsFloor, NewDocument, Kind::NewDocument)->UseManualTime()->Iterations(300);
-BENCHMARK_CAPTURE(saveVsFloor, Transfer, Kind::Transfer)->UseManualTime()->Iterations(300);
-BENCHMARK(load)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(2);
+int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Plant& p = plant();
+    const int pairs = env("WG_BENCH_PAIRS", "300").toInt();
+    std::printf("Saves on the demo plant against the commit floor (6 plain INSERTs + commit, raw client),\n"
+                "alternating pair by pair in this run.\n\n");
+    std::printf("%-14s%9s%9s%11s%11s%8s%8s%10s%10s%8s\n", "save", "p50 us", "p95 us", "floor p50",
+                "floor p95", "x p50", "x p95", "messages", "floor msg", "rounds");
+    for (Kind k : {Kind::Appended, Kind::NewDocument, Kind::Transfer}) {
+        Latency l = latency(k, pairs);
+        const double s50 = l.save.pct(50), s95 = l.save.pct(95), f50 = l.floor.pct(50), f95 = l.floor.pct(95);
+        std::printf("%-14s%9.0f%9.0f%11.0f%11.0f%8.2f%8.2f%10.1f%10.1f%8.2f\n", name(k), s50, s95, f50, f95,
+                    s50 / f50, s95 / f95, l.messages, l.floorMessages, double(l.rounds) / pairs);
+    }
+    std::printf("goals: appended x p50 <= 2.0, new document and transfer <= 2.5, messages <= 12\n\n");
 
-BENCHMARK_MAIN();
+    // Raw rate before and after each load, averaged: the machine's load as the stations saw it.
+    const int perStation = env("WG_BENCH_SAVES", "25").toInt();
+    std::printf("%-30s%10s%12s%8s%14s%12s%8s  %s\n", "stations at once", "saves/s", "raw 8 tx/s", "ratio",
+                "rounds/save", "max rounds", "failed", "numbers");
+    const auto row = [&](const QString& what, int n, bool newDocs) {
+        const double f0 = floorRate();
+        const Load l = stations(n, perStation, newDocs);
+        const double f = (f0 + floorRate()) / 2;
+        std::printf("%-30s%10.0f%12.0f%8.2f%14.2f%12d%8d  %s\n", what.toLocal8Bit().constData(), l.rate, f,
+                    l.rate / f, l.rounds, l.worst, l.failed, l.numbers.toLocal8Bit().constData());
+    };
+    row(QStringLiteral("8 appending, own documents"), 8, false);
+    for (int n : {8, 16, 24, 32})
+        row(QStringLiteral("%1 new documents, one series").arg(n), n, true);
+    std::printf(
+        "goals: appending ratio >= 0.5; new documents ratio >= 0.25, rounds/save <= 1.5, max rounds <= "
+        "5, no failed save, no gaps or duplicates\n");
+    (void)p;
+    return 0;
+}
