@@ -9,12 +9,12 @@
 #include "core/StationContext.h"
 #include "db/Query.h"
 #include "support/BenchPlant.h"
+#include "support/Raw.h"
 #include "tools/demo/DemoPlant.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <ibase.h>
 #include <vector>
 
 using namespace wg;
@@ -69,48 +69,6 @@ Plant& plant() {
     return p;
 }
 
-// The raw client library: one read-write transaction, the statement prepared, described,
-// executed and every row fetched into buffers, then commit.
-class RawList {
-public:
-    explicit RawList(const QString& sql) : sql_(sql.toLatin1()), a_(plant().opt) {}
-    int once() {
-        ISC_STATUS_ARRAY s;
-        isc_db_handle db = *a_.handle();
-        isc_tr_handle tr = 0;
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                   isc_tpb_rec_version, isc_tpb_wait};
-        if (isc_start_transaction(s, &tr, 1, &db, sizeof tpb, tpb)) fail(QStringLiteral("raw: start"));
-        isc_stmt_handle stmt = 0;
-        if (isc_dsql_allocate_statement(s, &db, &stmt)) fail(QStringLiteral("raw: allocate"));
-        std::vector<char> daBuf(XSQLDA_LENGTH(8));
-        auto* da = reinterpret_cast<XSQLDA*>(daBuf.data());
-        da->version = SQLDA_VERSION1;
-        da->sqln = 8;
-        if (isc_dsql_prepare(s, &tr, &stmt, 0, sql_.constData(), 3, da)) fail(QStringLiteral("raw: prepare"));
-        if (da->sqld > da->sqln) fail(QStringLiteral("raw: too many columns"));
-        std::vector<std::vector<char>> cells(da->sqld);
-        std::vector<short> nulls(da->sqld);
-        for (int i = 0; i < da->sqld; ++i) {
-            XSQLVAR& v = da->sqlvar[i];
-            cells[i].resize(v.sqllen + 2);
-            v.sqldata = cells[i].data();
-            v.sqlind = &nulls[i];
-        }
-        if (isc_dsql_execute(s, &tr, &stmt, 3, nullptr)) fail(QStringLiteral("raw: execute"));
-        int rows = 0;
-        while (isc_dsql_fetch(s, &stmt, 3, da) == 0)
-            ++rows;
-        isc_dsql_free_statement(s, &stmt, DSQL_drop);
-        if (isc_commit_transaction(s, &tr)) fail(QStringLiteral("raw: commit"));
-        return rows;
-    }
-
-private:
-    QByteArray sql_;
-    fb::Attachment a_;
-};
-
 double micros(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -126,7 +84,7 @@ void listVsRaw(benchmark::State& state, const char* warehouse) {
     const QString mag = QString::fromLatin1(warehouse);
     const batches::StockSource src = batches::sourceOf(batches::warehouseMode(dm(), mag), st().BatchMode);
     const QString asort = p.busiestAsort(mag, src);
-    RawList raw(batches::batchListSql(src, asort, mag, p.today));
+    bench::RawQuery raw(p.opt, batches::batchListSql(src, asort, mag, p.today));
     const auto list = [&] {
         const auto t0 = std::chrono::steady_clock::now();
         const QList<batches::BatchRow> rows = batches::readBatches(dm(), src, asort, mag, p.today);

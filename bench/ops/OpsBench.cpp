@@ -13,22 +13,17 @@
 #include "db/Query.h"
 #include "ops/Save.h"
 #include "support/BenchPlant.h"
+#include "support/Raw.h"
 #include "tools/demo/DemoPlant.h"
 
 #include <QSet>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <linux/tcp.h>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace wg;
 using Clock = std::chrono::steady_clock;
@@ -42,39 +37,15 @@ double since(Clock::time_point t0) {
     return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
-// Messages the process has sent to the server: data segments sent on every TCP socket whose peer
-// is the server's port (the client sends each message with TCP_NODELAY, one segment each).
-long messagesSent(int port) {
-    long total = 0;
-    DIR* d = opendir("/proc/self/fd");
-    if (!d) return 0;
-    while (dirent* e = readdir(d)) {
-        const int fd = std::atoi(e->d_name);
-        if (fd <= 2) continue;
-        sockaddr_in peer{};
-        socklen_t len = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
-            ntohs(peer.sin_port) != port)
-            continue;
-        tcp_info info{};
-        socklen_t il = sizeof info;
-        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &il) == 0) total += info.tcpi_data_segs_out;
-    }
-    closedir(d);
-    return total;
-}
-
 // The demo plant, with a station of the internal turnover working on it and the floor's table.
 struct Plant : bench::BenchPlant {
     StationContext station; // the station of the program's connection
     QStringList asorts;     // assortments of the cold store
-    int port = 3057;
     const QString cold = QString::fromLatin1(trade::demo::kColdStore);
     const QString buffer = QString::fromLatin1(trade::demo::kBuffer);
     const QString cutting = QString::fromLatin1(trade::demo::kCutting);
 
     Plant() : BenchPlant(QStringLiteral("bench_ops_")) {
-        port = env("WG_FB_HOST", "127.0.0.1/3057").section('/', 1).toInt();
         {
             fb::Attachment a(opt);
             fb::Transaction tr(a);
@@ -171,16 +142,16 @@ Latency latency(Kind kind, int pairs) {
             rw.NUMFAK = numfak;
             rw.NR_PACZKI = package;
         }
-        const long m0 = messagesSent(p.port);
+        const long m0 = bench::messagesSent();
         auto t0 = Clock::now();
         const SaveResult r = ops.ZapiszWazenie({kind == Kind::NewDocument});
         const double us = since(t0);
-        const long m1 = messagesSent(p.port);
+        const long m1 = bench::messagesSent();
         if (!r.ok) fail(r.error);
         t0 = Clock::now();
         floor.once();
         const double fus = since(t0);
-        const long m2 = messagesSent(p.port);
+        const long m2 = bench::messagesSent();
         if (i < 0) continue;
         out.save.us.push_back(us);
         out.floor.us.push_back(fus);
