@@ -560,7 +560,7 @@ void DispatchStation::OpenCLoseDokExecute() {
         if (closeDocument)
             closeDocument();
         else
-            closeDefault();
+            CLoseDok();
         return;
     }
     if (handDoc_ && !prepareHandDocument()) {
@@ -611,11 +611,7 @@ void DispatchStation::OpenDok() {
 }
 
 void DispatchStation::closeDefault() {
-    if (editMode_ && !handDoc_)
-        db_.RunSQL(QStringLiteral("update dysponent set status=") + IntLit(openingStatus_) +
-                   QStringLiteral(", typm=0 where nr_zamow=") + Q(stn_.RekWaga.NR_ZAMOW) +
-                   QStringLiteral(" and data=") + D(stn_.RekWaga.DATA) + QStringLiteral(" and kod=") +
-                   IntLit(stn_.RekWaga.KOD));
+    if (editMode_ && !handDoc_) wd_.restoreStatus(openingStatus_);
     cleanup();
 }
 

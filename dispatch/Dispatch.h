@@ -12,7 +12,9 @@
 // calls openOrder), the closing of an order (`closeDocument`), containers and their labels
 // (`newContainer`, `printLabel`; the current container is `container()`).
 #include "core/Bindings.h"
+#include "dispatch/Closing.h"
 #include "dispatch/DispatchData.h"
+#include "dispatch/Invoicing.h"
 #include "entry/Lookup.h"
 #include "ops/Lookups.h"
 #include "scale/Protocols.h"
@@ -96,10 +98,13 @@ public:
 
     // ---- hooks set by the window (all optional)
     std::function<void(int tag, const QString& filter, const QString& caption)> openList; // lookup list
-    std::function<bool()> toggleScale;              // "Waga": returns whether reading is now on
-    std::function<void()> closeWindow;              // Ctrl+Q / "Wyjście"
-    std::function<void()> openOrders;               // F10: the order window (it calls openOrder)
-    std::function<void()> closeDocument;            // closing an open document; default: closeDefault()
+    std::function<bool()> toggleScale;   // "Waga": returns whether reading is now on
+    std::function<void()> closeWindow;   // Ctrl+Q / "Wyjście"
+    std::function<void()> openOrders;    // F10: the order window (it calls openOrder)
+    std::function<void()> closeDocument; // closing an open document; default: CLoseDok()
+    // The closing window ("Zamknięcie zamówienia"): shows the offer, may change its container
+    // counts, returns the choice. Absent: "Rezygnacja z zamknięcia".
+    std::function<int(ClosingOffer& offer)> closingWindow;
     std::function<void()> newContainer;             // Ctrl+P (containers)
     std::function<void(bool linesGrid)> printLabel; // Ctrl+D (container labels)
     std::function<void(bool on)> scanningShown;     // F12: the scanning panel opened or closed
@@ -176,6 +181,24 @@ public:
     void closeDefault();
     // Back to the idle state (closing's last step).
     void cleanup();
+    // Closing the open document (F11 while it is open): in browse mode or without weighings only
+    // back to idle; otherwise the closing window's choice (or "Zamknij zamówienie" when neither
+    // invoicing nor container modes 2 and 3 are on) is carried out. A closing that fails leaves
+    // the document open with the error shown and nothing of the closing written.
+    void CLoseDok();
+    // The station invoices (PRDRUK does not say "bez") / has a printing program (PRDRUK set).
+    bool invoicePrint() const;
+    bool withPrintingProgram() const;
+
+    // ---- the order window's commands on the current order of the data module
+    bool orderEdit();           // "Edycja" (F3, double click): refused for an invoiced order
+    bool orderView();           // "Podgląd" (F4)
+    bool printEnabled() const;  // "Druk": status 4
+    bool deleteEnabled() const; // "Ważenia": a hand document ("RZ/") not invoiced
+    void orderPrint();          // "Druk" (F5): the invoice printed again
+    void orderDelete();         // "Ważenia" (F6): the hand document deleted after the question
+    // Starts the invoicing program (FAKTURA or DRFA) with the history line; false with a notice.
+    bool invoice(const InvoiceCall& call);
     void btnNewDokClick();     // F8
     void aBackNewDokExecute(); // "Rezygnacja"
 

@@ -7,6 +7,7 @@
 // Everything works for one station (its context: key, warehouse, document date, record) on one
 // connection, so several dispatch stations can work in one process.
 #include "db/DataSet.h"
+#include "dispatch/Closing.h"
 #include "ops/Save.h"
 
 #include <QDate>
@@ -130,7 +131,26 @@ public:
     // transaction. Refused (error "Storno niedozwolone", nothing written) when not allowed.
     SaveResult Stornuj(qint64 klucz, int maxAttempts = 100);
 
+    // ---- closing (DispatchClose.cpp), for the order of the station's record
+    // Whether the document has weighings on the dispatch day (false for an empty number).
+    bool hasWeighings(const QString& nr);
+    // The final closing (CLoseDokEnd) in one transaction, on the order's row locked first: the
+    // header totals, the status, the container rows and the transfer into the buffer warehouse,
+    // then the commit. Any failure leaves nothing of it. An invoiced order (status 4) is left as it
+    // is; a deleted or cancelled one is refused; a transfer needs the order's package number.
+    CloseResult CLoseDokEnd(const CloseRequest& r);
+    // The container rows of the order (WritePoj23), in the caller's transaction: in modes 2 and 3
+    // the old ones replaced by one row per kind (with BatchMode also a count of 0), otherwise
+    // removed. `log` gets " asort count," for each row written.
+    bool WritePoj23(int mode, const QVector<ContainerCount>& rows, QString& log);
+    // Deletes a document's weighings and its order row in one transaction (a hand document's
+    // "Skasuj ważenia"); refused for an invoiced order.
+    SaveResult deleteDocument(const QString& nr, const QDate& date, int kod);
+    // Puts the order's status back to `status` (leaving without closing); an invoiced order stays.
+    bool restoreStatus(int status);
+
 private:
+    SaveRound closeOnce(const CloseRequest& q, CloseResult& out, SaveResult& r);
     SaveRound saveOnce(const WydSaveOptions& o, SaveResult& r);
     SaveRound stornoOnce(qint64 klucz, TRekWaga& rec, SaveResult& r);
     double stornoSum(const TRekWaga& rec);
