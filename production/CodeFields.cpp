@@ -17,8 +17,8 @@ std::shared_ptr<PlainField> plain() {
 
 CodeFields::CodeFields(StationContext& stn, Tdmu& ops, StationDictionary& dict)
     : skad(plain()), dokad(plain()), kod(plain()), asort(plain()), partia(plain()), partiaWe(plain()),
-      lbSkad(plain()), lbDokad(plain()), lbKod(plain()), lbAsort(plain()), stn_(stn), ops_(ops), dict_(dict) {
-}
+      lbSkad(plain()), lbDokad(plain()), lbKod(plain()), lbAsort(plain()), kodZm(plain()), lbKodZm(plain()),
+      stn_(stn), ops_(ops), dict_(dict) {}
 
 FieldRef CodeFields::field(Fz f) const {
     switch (f) {
@@ -34,6 +34,8 @@ FieldRef CodeFields::field(Fz f) const {
         return partia;
     case Fz::PartiaWe:
         return partiaWe;
+    case Fz::KodZm:
+        return kodZm;
     default:
         return {};
     }
@@ -49,13 +51,16 @@ FieldRef CodeFields::label(Fz f) const {
         return lbKod;
     case Fz::Asort:
         return lbAsort;
+    case Fz::KodZm:
+        return lbKodZm;
     default:
         return {};
     }
 }
 
 bool CodeFields::upperCase(Fz f) {
-    return f == Fz::Skad || f == Fz::Dokad || f == Fz::Asort || f == Fz::Partia || f == Fz::PartiaWe;
+    return f == Fz::Skad || f == Fz::Dokad || f == Fz::Asort || f == Fz::Partia || f == Fz::PartiaWe ||
+           f == Fz::KlasaE || f == Fz::PartiaZm || f == Fz::KlasaEZm;
 }
 
 int CodeFields::tagOf(Fz f) {
@@ -66,6 +71,8 @@ int CodeFields::tagOf(Fz f) {
         return kTagDokad;
     case Fz::Kod:
         return kTagKod;
+    case Fz::KodZm:
+        return kTagKod2;
     case Fz::Asort:
         return kTagAsort;
     case Fz::Partia:
@@ -84,7 +91,7 @@ void CodeFields::enter(Fz f) {
     const int tag = tagOf(f);
     tag_ = tag;
     stn_.Bindings.PickList = rEditIni(tag);
-    if (tag == kTagSkad || tag == kTagDokad || tag == kTagKod || tag == kTagAsort) {
+    if (tag == kTagSkad || tag == kTagDokad || tag == kTagKod || tag == kTagKod2 || tag == kTagAsort) {
         current_ = f;
         return_ = f;
     } else if (tag == kTagPartia) {
@@ -119,7 +126,8 @@ void CodeFields::resolveName(Fz f) {
         eNazwaKier(ops_, field(f)->text(), *label(f));
         break;
     case Fz::Kod:
-        eNazwaOdb(ops_, kod->text(), *lbKod);
+    case Fz::KodZm:
+        eNazwaOdb(ops_, field(f)->text(), *label(f));
         break;
     case Fz::Asort:
         eNazwaAso(ops_, asort->text(), *lbAsort);
@@ -177,6 +185,11 @@ void CodeFields::runList() {
     ListRequest r;
     r.tag = tag_;
     r.condition = filter_;
+    if (tag_ == kTagAsort && !asortCondition.isEmpty()) {
+        r.extraAsort = asortCondition;
+        r.condition =
+            filter_.isEmpty() ? asortCondition : u'(' + filter_ + QStringLiteral(") and ") + asortCondition;
+    }
     r.key = e.KeyField;
     r.caption = e.Title;
     const Fz target = current_;

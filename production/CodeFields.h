@@ -42,6 +42,16 @@ enum class Fz {
     ZlecGrid,
     ZlecPozGrid,
     BtnSave,
+    // the purchase station's ear tag and carcass class, its change panels' fields and the
+    // cutting direction of its RW panel
+    NrTatu,
+    KlasaE,
+    PartiaZm,
+    NrTatuZm,
+    IloscZm,
+    KlasaEZm,
+    KodZm,
+    RwDir,
 };
 
 // What the window needs to open the lookup list for the current field.
@@ -51,6 +61,7 @@ struct ListRequest {
     FieldRef target;
     std::function<void()> nameRoutine;
     bool anywhere = false; // the search matches anywhere in the names, whatever mKrtSzukPocz says
+    QString extraAsort;    // a standing condition on the assortments listed
 };
 
 class CodeFields {
@@ -59,8 +70,9 @@ public:
     // the fields.
     CodeFields(StationContext& stn, Tdmu& ops, StationDictionary& dict);
 
+    // kodZm: the new supplier of a document (the purchase station's supplier change)
     const std::shared_ptr<PlainField> skad, dokad, kod, asort, partia, partiaWe, lbSkad, lbDokad, lbKod,
-        lbAsort;
+        lbAsort, kodZm, lbKodZm;
 
     // ---- set by the station
     // The station's lookup list hook (an empty one: the station has no list).
@@ -69,6 +81,7 @@ public:
     std::function<bool(Fz)> canFocus; // visible and enabled
     std::function<void()> batchShown; // a batch was proposed or picked
     bool rememberedAnyDay = false;    // the remembered batch counts whatever its day (W station)
+    QString asortCondition;           // only these assortments are listed (an SQL condition)
 
     // The field of a control (null for controls that are not these fields) and its name label.
     FieldRef field(Fz f) const;

@@ -123,7 +123,7 @@ void TurnoverStation::FormShow() {
     rw.NUMFAK.clear();
     rw.DATA = dt_;
     rw.STANOWISKO = s.Stnwsk;
-    rw.NR_TERM = 1;
+    rw.NR_TERM = weighingKind();
     rw.OPERATOR = st().DbUser;
     codes_.skad->setText(rw.SKAD);
     codes_.dokad->setText(rw.DOKAD);
@@ -292,6 +292,10 @@ void TurnoverStation::resolveName(Fz f) {
 // ---------------------------------------------------------------- keys
 
 bool TurnoverStation::key(int k, Qt::KeyboardModifiers mods) {
+    if (stationKey(k, mods)) {
+        emitChanged();
+        return true;
+    }
     const bool edit = focus_ != Fz::None && focus_ != Fz::DocGrid && focus_ != Fz::WeighGrid &&
                       focus_ != Fz::BtnNewDok && focus_ != Fz::Dt;
     if (edit && !(mods & Qt::ControlModifier) && editKey(k)) {

@@ -19,6 +19,9 @@ namespace wg {
 
 class Tdm;
 class StationOps;
+struct AsortCard;
+struct SaveOptions;
+struct SaveResult;
 struct StationContext;
 struct TRekWaga;
 
@@ -60,12 +63,12 @@ public:
     std::function<void(const TRekWaga& weighing, int customer, const QDate& date)> printLabel;
 
     // ---- lifecycle
-    void FormShow();
+    virtual void FormShow();
     // Closing: stores the container weight, tare and directions as station settings.
     void FormClose();
 
     // ---- fields
-    FieldRef field(Fz f) const;
+    virtual FieldRef field(Fz f) const;
     QString text(Fz f) const;
     // An edit by the operator (upper-cased where the field is).
     void setText(Fz f, const QString& text);
@@ -86,11 +89,11 @@ public:
     // ---- buttons and clicks
     void dtChange(const QDate& d);
     void btnDtClick(int tag); // +1, -1, 0 = today
-    void btnNewDokClick();
-    void aBackNewDokExecute(); // "Zamknij dok."
-    void dbgDokDblClick();     // open the selected document
-    bool WriteAsortExecute();  // "Zapisz"; true when saved
-    bool btnStornoClick();     // reverse (weighings grid) or open (documents grid); true when done
+    virtual void btnNewDokClick();
+    virtual void aBackNewDokExecute(); // "Zamknij dok."
+    virtual void dbgDokDblClick();     // open the selected document
+    bool WriteAsortExecute();          // "Zapisz"; true when saved
+    bool btnStornoClick();             // reverse (weighings grid) or open (documents grid); true when done
     // "Wydruk\retykiety": the product label of the selected weighing, for the current record's
     // customer, dated with the document date.
     void btnDrEtyClick();
@@ -105,7 +108,7 @@ public:
 
     // ---- scale
     // A reading of the loop, shown in the gross field while reading is on; the net follows.
-    void showReading(const QString& text);
+    virtual void showReading(const QString& text);
     // Reading went on or off: the button's caption, and whether it can be pressed at all.
     void setScaleOn(bool on);
 
@@ -125,25 +128,38 @@ public:
 signals:
     void changed();
 
-private:
+protected:
+    // ---- what a station built on this one (the purchase station) changes
+    // The station kind its weighings are recorded with.
+    virtual int weighingKind() const { return 1; }
+    // A key the station handles before the keys of this one; true when consumed.
+    virtual bool stationKey(int, Qt::KeyboardModifiers) { return false; }
+    // Checked after the fields, before the save: the issue block here; false stops the save (the
+    // station has said why).
+    virtual bool checkBeforeSave(const AsortCard& card);
+    // The whole save of the filled record.
+    virtual SaveResult runSave(const SaveOptions& o);
+    // A weighing was saved: the fields cleared and the focus for the next one.
+    virtual void afterSave();
+
     void showScale(bool on);
     // Field events.
-    void lbeEnter(Fz f);
-    void lbeExit(Fz f);
+    virtual void lbeEnter(Fz f);
+    virtual void lbeExit(Fz f);
     void resolveName(Fz f);
     void SetParamProd();
     bool editKey(int key);
     bool formKey(int key, Qt::KeyboardModifiers mods);
     void moveTo(Fz f);
-    bool visibleEnabled(Fz f) const;
+    virtual bool visibleEnabled(Fz f) const;
 
     // Documents.
-    bool checkHeader();
+    virtual bool checkHeader();
     void OpenKod();
-    void OpenDok();
+    virtual void OpenDok();
     bool OpenKier(Fz f);
     void OpenPoz();
-    bool bZakup();
+    virtual bool bZakup();
 
     // Batches and dates.
     void proposeBatch();

@@ -46,12 +46,23 @@ void TurnoverLists::sdsDokAfterScroll() {
 
 void TurnoverLists::OpenWazeniaFz() {
     const QString numfak = dok_.isEmpty() ? QString() : dok_.str(QStringLiteral("NUMFAK")).trimmed();
-    wazSql_ = QStringLiteral("select w.klucz,w.asort,w.partia,w.data_part,") +
-              QStringLiteral("w.data_obte,w.partia_we,") + QStringLiteral("w.nr_tatu,w.ilosc,k.nazwa ") +
-              QStringLiteral(" from Wazenia w left join ") + QStringLiteral("Kartas") +
-              QString::number(date_.year()) + QStringLiteral(" k on w.asort=k.asort ") +
-              QStringLiteral(" where DATA=") + D(date_) + QStringLiteral(" and numfak=") + Q(numfak) +
-              QStringLiteral(" and numfak<>") + Q(QString()) + QStringLiteral(" order by klucz desc");
+    if (purchase)
+        wazSql_ = QStringLiteral(
+                      "select w.klucz,w.nr_paczki,w.kod,w.asort,k.jm, k.grupa, "
+                      "w.klasae,w.nr_tatu,w.data_part,w.partia,w.ilosc,k.nazwa  from Wazenia w left join ") +
+                  QStringLiteral("Kartas") + QString::number(date_.year()) +
+                  QStringLiteral(" k on w.asort=k.asort ") + QStringLiteral(" where DATA=") + D(date_) +
+                  QStringLiteral(" and kod=") +
+                  IntLit(dok_.isEmpty() ? 0 : int(dok_.integer(QStringLiteral("KOD")))) +
+                  QStringLiteral(" and numfak=") + Q(numfak) + QStringLiteral(" and numfak<>") +
+                  Q(QString()) + QStringLiteral(" order by 1");
+    else
+        wazSql_ = QStringLiteral("select w.klucz,w.asort,w.partia,w.data_part,") +
+                  QStringLiteral("w.data_obte,w.partia_we,") + QStringLiteral("w.nr_tatu,w.ilosc,k.nazwa ") +
+                  QStringLiteral(" from Wazenia w left join ") + QStringLiteral("Kartas") +
+                  QString::number(date_.year()) + QStringLiteral(" k on w.asort=k.asort ") +
+                  QStringLiteral(" where DATA=") + D(date_) + QStringLiteral(" and numfak=") + Q(numfak) +
+                  QStringLiteral(" and numfak<>") + Q(QString()) + QStringLiteral(" order by klucz desc");
     waz_ = db_.OpenSds(wazSql_);
     ++version_;
     wazOpen_ = true;

@@ -42,6 +42,10 @@ public:
     const QString& dokSql() const { return dokSql_; }
     const QString& wazSql() const { return wazSql_; }
 
+    // The purchase station's weighings: those of the document's supplier, oldest first, with their
+    // ear tag, class, unit and group.
+    bool purchase = false;
+
 private:
     void sdsDokAfterScroll();
     void sdsWazeniaAfterScroll();

@@ -266,9 +266,7 @@ bool TurnoverStation::WriteAsortExecute() {
         return false;
     }
 
-    // An issue must not drive the warehouse stock below the tolerance.
-    if (const QString block = dict_.IssueBlock(s, rw.ROBR, card.mag); !block.isEmpty()) {
-        ShowNotice(block, kTeal);
+    if (!checkBeforeSave(card)) {
         emitChanged();
         return false;
     }
@@ -277,13 +275,13 @@ bool TurnoverStation::WriteAsortExecute() {
     rw.GRUPA = card.grupa;
     rw.PARTIA_WE = codes_.partiaWe->text();
     rw.STANOWISKO = s.Stnwsk;
-    rw.NR_TERM = 1;
+    rw.NR_TERM = weighingKind();
     rw.OPERATOR = st().DbUser;
     const bool newDoc = newPending_;
     if (!newDoc) rw.NUMFAK = nrDok_->text() == QLatin1String("Nowy dokument") ? QString() : nrDok_->text();
     SaveOptions o;
     o.newDocument = newDoc;
-    const SaveResult r = ops_->ZapiszWazenie(o);
+    const SaveResult r = runSave(o);
     if (!r.ok) {
         ReportSaveFailure(db_, stn_, rw, r, QStringLiteral("Ważenie nie zostało zapisane w bazie danych."));
         emitChanged();
@@ -291,10 +289,8 @@ bool TurnoverStation::WriteAsortExecute() {
     }
     WriteLog(stn_, QStringLiteral("Fazy zapis: ") + rw.NUMFAK + u' ' + rw.ASORT + u' ' + FloatLit(rw.ILOSC) +
                        u' ' + rw.PARTIA);
-    codes_.asort->setText(QString());
     brutto_->setText(QString());
     netto_->setText(QString());
-    codes_.lbAsort->setText(QString());
     panels_.dateEnabled = false;
     dateLocked_ = true;
     if (newDoc) {
@@ -310,9 +306,27 @@ bool TurnoverStation::WriteAsortExecute() {
         lists_.locateDok(rw.NUMFAK);
     }
     focus_ = Fz::None;
-    moveTo(Fz::Asort);
+    afterSave();
     emitChanged();
     return true;
+}
+
+bool TurnoverStation::checkBeforeSave(const AsortCard& card) {
+    // An issue must not drive the warehouse stock below the tolerance.
+    const QString block = dict_.IssueBlock(stn_, stn_.RekWaga.ROBR, card.mag);
+    if (block.isEmpty()) return true;
+    ShowNotice(block, kTeal);
+    return false;
+}
+
+SaveResult TurnoverStation::runSave(const SaveOptions& o) {
+    return ops_->ZapiszWazenie(o);
+}
+
+void TurnoverStation::afterSave() {
+    codes_.asort->setText(QString());
+    codes_.lbAsort->setText(QString());
+    moveTo(Fz::Asort);
 }
 
 // ---------------------------------------------------------------- reversal

@@ -72,6 +72,16 @@ public:
     bool P_AktuKama(const MagaLine& line, int mode, double issue, double receipt);
     bool AddMaga(const MagaLine& line);
 
+    // ---- corrections of stored documents (Corrections.cpp), in the caller's transaction
+    // Removes the movement lines of a package from the movement table of `date`'s year together
+    // with what they added to the stock cards, and the package's register rows (REJMAG, REJZAK).
+    bool RemovePackage(int package, const QDate& date);
+    // One movement line of a package, found by what it holds (assortment, batch, quantity), takes
+    // a new batch, batch day and quantity; the stock card and the warehouse register follow the
+    // change of quantity. 1 changed, 0 no such line, -1 a statement failed.
+    int ChangeLine(int package, const QDate& date, const QString& asort, const QString& partia, double ilosc,
+                   const QString& newPartia, const QDate& newDataPart, double newIlosc);
+
     // ---- transfer documents and package numbers (Transfer.cpp)
     // A new package number (PNEWKLUCZYK); 0 when none could be drawn.
     int FnrPaczki();

@@ -31,6 +31,7 @@ void OpenStationList(const StationSession& session, const ListRequest& r, QWidge
     LookupWindow w(session.db, session.station, parent);
     w.list().tag = r.tag;
     w.list().condition = r.condition;
+    w.list().extraAsort = r.extraAsort;
     w.list().target = r.target;
     w.list().key = r.key;
     w.list().nameRoutine = r.nameRoutine;
