@@ -19,6 +19,7 @@
 #include "labels/ui/LabelPreview.h"
 #include "ops/StationParams.h"
 #include "production/ui/CuttingWindow.h"
+#include "production/ui/PurchaseWindow.h"
 #include "production/ui/SpiceWindow.h"
 #include "production/ui/TurnoverWWindow.h"
 #include "production/ui/TurnoverWindow.h"
@@ -58,6 +59,10 @@ void registerWindows() {
     registerStationWindow(10,
                           [](StationSession& s, QWidget* parent) { return new TurnoverWWindow(s, parent); });
     // The stations of other kinds, when the build enables them (WG_KINDS).
+    for (int kind : {2, 3, 4, 8})
+        if (KindEnabled(kind))
+            registerStationWindow(
+                kind, [](StationSession& s, QWidget* parent) { return new PurchaseWindow(s, parent); });
     for (int kind : {5, 6, 7})
         if (KindEnabled(kind))
             registerStationWindow(

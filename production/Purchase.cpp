@@ -384,7 +384,7 @@ bool PurchaseStation::panelKey(int k) {
         applySupplierChange();
         return true;
     }
-    if (forward && focus_ == Fz::RwDir) {
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter) && focus_ == Fz::RwDir) {
         btnRunRwClick();
         return true;
     }

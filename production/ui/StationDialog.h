@@ -4,6 +4,8 @@
 // the scale's signals. A window derives from StationDialog<its controller>, builds its widgets with
 // addEdit() and labelled(), and shows the controller's state in refresh().
 #include "core/Notice.h"
+#include "db/DataSet.h"
+#include "ops/Weighing.h"
 #include "production/CodeFields.h"
 #include "production/ui/StationUi.h"
 #include "production/ui/Touch.h"
@@ -12,12 +14,15 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidgetItem>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace wg {
@@ -117,6 +122,96 @@ protected:
         pnlDate_->setStyleSheet(p.dateRed ? QStringLiteral("background: red;") : QString());
         btnWaga_->setText(QString(p.scaleCaption).replace(u'\r', u'\n'));
         btnWaga_->setEnabled(p.scaleButtonEnabled);
+    }
+
+    // The document header of the stations with documents: source and destination with their names,
+    // the document's number with "Nowy  dok." and "Zamknij dok.", and the customer's panel.
+    struct Header {
+        QWidget *pnlK = nullptr, *pnlKod = nullptr;
+        QLabel *lbSkad = nullptr, *lbDokad = nullptr, *lbKod = nullptr, *nrDok = nullptr;
+        QPushButton *btnNewDok = nullptr, *btnEndDok = nullptr;
+    };
+    QHBoxLayout* buildHeader(Header& h, const QString& kodCaption) {
+        h.pnlK = new QWidget(this);
+        auto* hk = new QGridLayout(h.pnlK);
+        hk->setContentsMargins(0, 0, 0, 0);
+        h.lbSkad = new QLabel(h.pnlK);
+        h.lbDokad = new QLabel(h.pnlK);
+        // Source and destination side by side: the rows saved go to the lists below.
+        hk->addWidget(labelled(QStringLiteral("Skąd"), addEdit(Fz::Skad, 70), QStringLiteral("F9")), 0, 0);
+        hk->addWidget(h.lbSkad, 0, 1);
+        hk->addWidget(labelled(QStringLiteral("Dokąd"), addEdit(Fz::Dokad, 70)), 0, 2);
+        hk->addWidget(h.lbDokad, 0, 3);
+        hk->setColumnStretch(1, 1);
+        hk->setColumnStretch(3, 1);
+        h.nrDok = new QLabel(this);
+        h.nrDok->setMinimumWidth(200);
+        h.nrDok->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15pt;"));
+        h.btnNewDok = TouchButton(QStringLiteral("Nowy  dok."), this, 140);
+        h.btnNewDok->setFocusPolicy(Qt::StrongFocus);
+        widgets_.insert(int(Fz::BtnNewDok), h.btnNewDok);
+        h.btnEndDok = TouchButton(QStringLiteral("Zamknij dok."), this, 140);
+        h.pnlKod = new QWidget(this);
+        auto* kodRow = new QHBoxLayout(h.pnlKod);
+        kodRow->setContentsMargins(0, 0, 0, 0);
+        h.lbKod = new QLabel(h.pnlKod);
+        kodRow->addWidget(labelled(kodCaption, addEdit(Fz::Kod, 90)));
+        kodRow->addWidget(h.lbKod, 1);
+        auto* header = new QHBoxLayout;
+        header->addWidget(h.pnlK, 3);
+        auto* docBox = new QVBoxLayout;
+        docBox->addWidget(labelled(QStringLiteral("Dok."), h.nrDok));
+        auto* docButtons = new QHBoxLayout;
+        docButtons->addWidget(HintLabel(QStringLiteral("F8"), this));
+        docButtons->addWidget(h.btnNewDok);
+        docButtons->addWidget(h.btnEndDok);
+        docBox->addLayout(docButtons);
+        header->addLayout(docBox, 2);
+        QObject::connect(h.btnNewDok, &QPushButton::clicked, this, [this] { ctl_->btnNewDokClick(); });
+        QObject::connect(h.btnEndDok, &QPushButton::clicked, this, [this] { ctl_->aBackNewDokExecute(); });
+        return header;
+    }
+    // Shows the header's state (within refresh()).
+    void refreshHeader(const Header& h) {
+        const auto& p = ctl_->panels();
+        h.lbSkad->setText(ctl_->label(Fz::Skad));
+        h.lbDokad->setText(ctl_->label(Fz::Dokad));
+        h.lbKod->setText(ctl_->label(Fz::Kod));
+        h.nrDok->setText(ctl_->nrDok());
+        h.btnEndDok->setVisible(p.closeDokVisible);
+        h.btnNewDok->setVisible(p.newDokVisible);
+        h.pnlKod->setVisible(p.kodVisible);
+        h.pnlK->setEnabled(p.headerEnabled);
+    }
+    // The focus follows the controller's (within refresh()).
+    void followFocus() {
+        if (QWidget* w = widgets_.value(int(ctl_->focus()));
+            w && w->isVisible() && w->isEnabled() && !w->hasFocus())
+            w->setFocus();
+    }
+
+    // The edits show the controller's texts; the entered one is yellow.
+    void refreshEdits(std::initializer_list<Fz> fields) {
+        for (Fz f : fields) {
+            auto* e = qobject_cast<QLineEdit*>(widgets_.value(int(f)));
+            if (!e) continue;
+            const QString t = ctl_->text(f);
+            if (e->text() != t) e->setText(t);
+            QPalette pal = e->palette();
+            pal.setColor(QPalette::Base,
+                         ctl_->focus() == f ? QColor(Qt::yellow) : palette().color(QPalette::Base));
+            e->setPalette(pal);
+        }
+    }
+    // A cell of a weighings grid: the quantity (list column `qty`) in the station's weight format
+    // on the right; a reversal's row in red.
+    void styleWeighing(const DataSet& w, int row, int col, int qty, QTableWidgetItem* item) const {
+        const double q = w.rows().data[row][w.rows().column(QStringLiteral("ILOSC"))].toDouble();
+        if (col == qty) {
+            item->setText(GetWaga(session_.station, q));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (q < 0) item->setForeground(Qt::red);
     }
 
     QLineEdit* addEdit(Fz f, int minWidth = 90) {

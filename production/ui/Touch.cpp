@@ -1,5 +1,6 @@
 #include "production/ui/Touch.h"
 
+#include "db/DataSet.h"
 #include "entry/ui/TouchList.h"
 #include "production/ui/StationUi.h"
 
@@ -21,6 +22,23 @@ QTableWidget* touchGrid(const QStringList& titles, QWidget* parent) {
     g->horizontalHeader()->setStretchLastSection(true);
     MakeTouchList(g, 34);
     return g;
+}
+
+void fillGrid(QTableWidget* g, const DataSet& d, const QStringList& columns, int first,
+              const std::function<void(int, int, QTableWidgetItem*)>& style) {
+    g->setRowCount(d.recordCount());
+    for (int r = 0; r < d.recordCount(); ++r) {
+        const auto& row = d.rows().data[r];
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant v = row[d.rows().column(columns[c])];
+            auto* item = new QTableWidgetItem(v.typeId() == QMetaType::QDate
+                                                  ? v.toDate().toString(QStringLiteral("dd.MM.yyyy"))
+                                                  : v.toString().trimmed());
+            if (style) style(r, c, item);
+            g->setItem(r, first + c, item);
+        }
+    }
+    g->resizeColumnsToContents();
 }
 
 QWidget* captioned(const QString& caption, QWidget* w, QWidget* parent, const QString& hint) {

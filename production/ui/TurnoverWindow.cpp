@@ -33,42 +33,7 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     btnExit_ = TouchButton(QStringLiteral("Wyjście"), this, 110);
     QHBoxLayout* top = buildTop();
 
-    // Header: source, destination, document, customer.
-    pnlK_ = new QWidget(this);
-    auto* hk = new QGridLayout(pnlK_);
-    hk->setContentsMargins(0, 0, 0, 0);
-    lbSkad_ = new QLabel(pnlK_);
-    lbDokad_ = new QLabel(pnlK_);
-    // Source and destination side by side: the rows saved go to the lists below.
-    hk->addWidget(labelled(QStringLiteral("Skąd"), addEdit(Fz::Skad, 70), QStringLiteral("F9")), 0, 0);
-    hk->addWidget(lbSkad_, 0, 1);
-    hk->addWidget(labelled(QStringLiteral("Dokąd"), addEdit(Fz::Dokad, 70)), 0, 2);
-    hk->addWidget(lbDokad_, 0, 3);
-    hk->setColumnStretch(1, 1);
-    hk->setColumnStretch(3, 1);
-    nrDok_ = new QLabel(this);
-    nrDok_->setMinimumWidth(200);
-    nrDok_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15pt;"));
-    btnNewDok_ = TouchButton(QStringLiteral("Nowy  dok."), this, 140);
-    btnNewDok_->setFocusPolicy(Qt::StrongFocus);
-    widgets_.insert(int(Fz::BtnNewDok), btnNewDok_);
-    btnEndDok_ = TouchButton(QStringLiteral("Zamknij dok."), this, 140);
-    pnlKod_ = new QWidget(this);
-    auto* kodRow = new QHBoxLayout(pnlKod_);
-    kodRow->setContentsMargins(0, 0, 0, 0);
-    lbKod_ = new QLabel(pnlKod_);
-    kodRow->addWidget(labelled(QStringLiteral("Kontrahent"), addEdit(Fz::Kod, 90)));
-    kodRow->addWidget(lbKod_, 1);
-    auto* header = new QHBoxLayout;
-    header->addWidget(pnlK_, 3);
-    auto* docBox = new QVBoxLayout;
-    docBox->addWidget(labelled(QStringLiteral("Dok."), nrDok_));
-    auto* docButtons = new QHBoxLayout;
-    docButtons->addWidget(HintLabel(QStringLiteral("F8"), this));
-    docButtons->addWidget(btnNewDok_);
-    docButtons->addWidget(btnEndDok_);
-    docBox->addLayout(docButtons);
-    header->addLayout(docBox, 2);
+    QHBoxLayout* header = buildHeader(hdr_, QStringLiteral("Kontrahent"));
 
     // Containers and tare, in a column beside the weighing.
     auto* pojem = new QVBoxLayout;
@@ -146,7 +111,7 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addLayout(header);
-    v->addWidget(pnlKod_);
+    v->addWidget(hdr_.pnlKod);
     auto* middle = new QHBoxLayout;
     middle->addWidget(pnlAsort_, 3);
     middle->addLayout(pojem, 1);
@@ -158,8 +123,6 @@ TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     connect(dtObTe_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!syncing_) ctl_->setProcessingDate(d);
     });
-    connect(btnNewDok_, &QPushButton::clicked, this, [this] { ctl_->btnNewDokClick(); });
-    connect(btnEndDok_, &QPushButton::clicked, this, [this] { ctl_->aBackNewDokExecute(); });
     connect(btnSave_, &QPushButton::clicked, this, [this] { ctl_->WriteAsortExecute(); });
     connect(btnStorno_, &QPushButton::clicked, this, [this] { ctl_->btnStornoClick(); });
     connect(btnWykaz_, &QPushButton::clicked, this, [this] { ctl_->btnWykazClick(); });
@@ -191,32 +154,16 @@ TurnoverWindow::~TurnoverWindow() = default;
 void TurnoverWindow::refresh() {
     syncing_ = true;
     refreshTop();
+    refreshHeader(hdr_);
     const TurnoverPanels& p = ctl_->panels();
-    for (Fz f : {Fz::Skad, Fz::Dokad, Fz::Kod, Fz::IlePojem, Fz::Ciezar1Pojem, Fz::Tara, Fz::Asort,
-                 Fz::Brutto, Fz::Netto, Fz::Partia, Fz::PartiaWe}) {
-        auto* e = static_cast<QLineEdit*>(widgets_.value(int(f)));
-        const QString t = ctl_->text(f);
-        if (e->text() != t) e->setText(t);
-        // The entered field is yellow.
-        QPalette pal = e->palette();
-        pal.setColor(QPalette::Base,
-                     ctl_->focus() == f ? QColor(Qt::yellow) : palette().color(QPalette::Base));
-        e->setPalette(pal);
-    }
+    refreshEdits({Fz::Skad, Fz::Dokad, Fz::Kod, Fz::IlePojem, Fz::Ciezar1Pojem, Fz::Tara, Fz::Asort,
+                  Fz::Brutto, Fz::Netto, Fz::Partia, Fz::PartiaWe});
     if (dtObTe_->date() != ctl_->processingDate()) dtObTe_->setDate(ctl_->processingDate());
-    lbSkad_->setText(ctl_->label(Fz::Skad));
-    lbDokad_->setText(ctl_->label(Fz::Dokad));
-    lbKod_->setText(ctl_->label(Fz::Kod));
     lbAsort_->setText(ctl_->label(Fz::Asort));
-    nrDok_->setText(ctl_->nrDok());
 
     pnlAsort_->setEnabled(p.asortEnabled);
     btnSave_->setEnabled(p.asortEnabled);
-    btnEndDok_->setVisible(p.closeDokVisible);
-    btnNewDok_->setVisible(p.newDokVisible);
-    pnlKod_->setVisible(p.kodVisible);
     pnlDok_->setVisible(p.docGridVisible);
-    pnlK_->setEnabled(p.headerEnabled);
     btnWykaz_->setVisible(p.wykazVisible);
     btnWykaz_->setText(p.wykazCaption);
     btnDrEty_->setEnabled(p.drEtyEnabled);
@@ -226,9 +173,7 @@ void TurnoverWindow::refresh() {
     MarkFocusedList(wazGrid_, ctl_->focusedGrid() == 1, green);
 
     fillGrids();
-    if (QWidget* w = widgets_.value(int(ctl_->focus()));
-        w && w->isVisible() && w->isEnabled() && !w->hasFocus())
-        w->setFocus();
+    followFocus();
     syncing_ = false;
 }
 
@@ -236,36 +181,14 @@ void TurnoverWindow::fillGrids() {
     const TurnoverLists& l = ctl_->lists();
     if (l.version() != gridsVersion_) {
         gridsVersion_ = l.version();
-        const DataSet& d = l.dok();
-        dokGrid_->setRowCount(d.recordCount());
-        const QStringList dc = {QStringLiteral("NUMFAK"), QStringLiteral("SKAD"), QStringLiteral("NSKAD"),
-                                QStringLiteral("DOKAD"), QStringLiteral("NDOKAD")};
-        for (int r = 0; r < d.recordCount(); ++r)
-            for (int c = 0; c < dc.size(); ++c)
-                dokGrid_->setItem(
-                    r, c,
-                    new QTableWidgetItem(d.rows().data[r][d.rows().column(dc[c])].toString().trimmed()));
+        fillGrid(dokGrid_, l.dok(),
+                 {QStringLiteral("NUMFAK"), QStringLiteral("SKAD"), QStringLiteral("NSKAD"),
+                  QStringLiteral("DOKAD"), QStringLiteral("NDOKAD")});
         const DataSet& w = l.wazenia();
-        wazGrid_->setRowCount(w.recordCount());
-        const QStringList wc = {QStringLiteral("ASORT"),     QStringLiteral("ILOSC"),
-                                QStringLiteral("PARTIA_WE"), QStringLiteral("PARTIA"),
-                                QStringLiteral("DATA_OBTE"), QStringLiteral("NAZWA")};
-        for (int r = 0; r < w.recordCount(); ++r) {
-            const auto& row = w.rows().data[r];
-            const double q = row[w.rows().column(QStringLiteral("ILOSC"))].toDouble();
-            for (int c = 0; c < wc.size(); ++c) {
-                const QVariant v = row[w.rows().column(wc[c])];
-                QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd.MM.yyyy"))
-                                                           : v.toString().trimmed();
-                if (c == 1) t = GetWaga(session_.station, q);
-                auto* item = new QTableWidgetItem(t);
-                if (c == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                if (q < 0) item->setForeground(Qt::red); // reversals
-                wazGrid_->setItem(r, c, item);
-            }
-        }
-        dokGrid_->resizeColumnsToContents();
-        wazGrid_->resizeColumnsToContents();
+        fillGrid(wazGrid_, w,
+                 {QStringLiteral("ASORT"), QStringLiteral("ILOSC"), QStringLiteral("PARTIA_WE"),
+                  QStringLiteral("PARTIA"), QStringLiteral("DATA_OBTE"), QStringLiteral("NAZWA")},
+                 0, [this, &w](int r, int c, QTableWidgetItem* item) { styleWeighing(w, r, c, 1, item); });
     }
     if (l.dokRow() >= 0 && dokGrid_->currentRow() != l.dokRow()) dokGrid_->setCurrentCell(l.dokRow(), 0);
     if (l.wazRow() >= 0 && wazGrid_->currentRow() != l.wazRow()) wazGrid_->setCurrentCell(l.wazRow(), 0);

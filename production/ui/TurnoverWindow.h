@@ -35,10 +35,11 @@ private:
     void fillGrids();
 
     QDateEdit* dtObTe_ = nullptr;
-    QLabel *lbSkad_ = nullptr, *lbDokad_ = nullptr, *lbKod_ = nullptr, *lbAsort_ = nullptr, *nrDok_ = nullptr;
-    QWidget *pnlK_ = nullptr, *pnlKod_ = nullptr, *pnlAsort_ = nullptr, *pnlDok_ = nullptr;
-    QPushButton *btnNewDok_ = nullptr, *btnEndDok_ = nullptr, *btnSave_ = nullptr, *btnStorno_ = nullptr,
-                *btnWykaz_ = nullptr, *btnDrEty_ = nullptr, *btnExit_ = nullptr, *btnKbd_ = nullptr;
+    Header hdr_;
+    QLabel* lbAsort_ = nullptr;
+    QWidget *pnlAsort_ = nullptr, *pnlDok_ = nullptr;
+    QPushButton *btnSave_ = nullptr, *btnStorno_ = nullptr, *btnWykaz_ = nullptr, *btnDrEty_ = nullptr,
+                *btnExit_ = nullptr, *btnKbd_ = nullptr;
     QTableWidget *dokGrid_ = nullptr, *wazGrid_ = nullptr;
     int gridsVersion_ = -1;
 };
