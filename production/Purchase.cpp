@@ -258,7 +258,9 @@ void PurchaseStation::lbeExit(Fz f) {
     TurnoverStation::lbeExit(f);
     if (closing_) return;
     if (f == Fz::NrTatu) normaliseEarTag(nrTatu_);
-    if (f == Fz::IloscZm) iloscZm_->setText(FormatFixed(1, StrToNum(iloscZm_->text(), 0)));
+    // The quantity as the station weighs (not cut to one decimal).
+    if (f == Fz::IloscZm)
+        iloscZm_->setText(FormatWeight(stn_, RoundWeight(stn_, StrToNum(iloscZm_->text(), 0))));
 }
 
 bool PurchaseStation::stationKey(int k, Qt::KeyboardModifiers mods) {
@@ -355,9 +357,12 @@ bool PurchaseStation::weighingKey(int k) {
 bool PurchaseStation::panelKey(int k) {
     const bool forward = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Down;
     if (k == Qt::Key_Escape) {
+        const Fz back = pp_.zmKod && docOpen_                           ? Fz::Asort
+                        : pp_.zmKod || (focusedGrid_ == 0 && !docOpen_) ? Fz::DocGrid
+                                                                        : Fz::WeighGrid;
         if (pp_.zmiana) marks_.clear();
         closePanels();
-        moveTo(pp_.zmKod || focusedGrid_ == 0 ? Fz::DocGrid : Fz::WeighGrid);
+        moveTo(back);
         return true;
     }
     if (pp_.zmiana) {

@@ -261,6 +261,9 @@ TEST_F(PurchaseTest, APositionChangeMovesOnlyTheMarkedRowsAndTheirMovementLines)
     const double was = s->lists().wazenia().number("ILOSC");
     s->key(Qt::Key_Return);
     s->setFocus(Fz::IloscZm);
+    enter("50.55");
+    EXPECT_EQ(s->text(Fz::IloscZm), "50.55") << "no weight cut to one decimal";
+    s->setFocus(Fz::IloscZm);
     enter("50.5");
     s->key(Qt::Key_Return);
     EXPECT_EQ(count("wazenia", "numfak='" + number + "' and ilosc=50.5"), 1) << lastNotice().toStdString();
@@ -277,6 +280,7 @@ TEST_F(PurchaseTest, APositionChangeMovesOnlyTheMarkedRowsAndTheirMovementLines)
     EXPECT_EQ(count("wazenia", "partia='301W100'"), 0);
     s->key(Qt::Key_Escape);
     EXPECT_FALSE(s->purchasePanels().zmiana);
+    EXPECT_EQ(s->focus(), Fz::WeighGrid);
     EXPECT_TRUE(bookkeeping().isEmpty()) << bookkeeping().join("\n").toStdString();
 }
 
