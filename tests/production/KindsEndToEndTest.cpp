@@ -208,6 +208,26 @@ TEST_F(KindsEndToEnd, HalfCarcassPurchaseFromTheMainWindowAndTheDaysCard) {
         keys(w, "43.2");
         EXPECT_EQ(w->weighingsGrid()->rowCount(), 2);
         EXPECT_EQ(w->weighingsGrid()->item(1, 5)->text(), "102/5");
+        // The first one marked in the list and given another batch through the change panel.
+        QTest::keyClick(w->widget(s.focus()), Qt::Key_F12);
+        ASSERT_EQ(s.focus(), Fz::WeighGrid);
+        w->weighingsGrid()->item(0, 0)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(s.marked(0));
+        EXPECT_FALSE(s.marked(1));
+        notices->answer = true;
+        keys(w, QString());
+        ASSERT_EQ(s.focus(), Fz::PartiaZm);
+        EXPECT_TRUE(w->widget(Fz::PartiaZm)->isVisibleTo(w));
+        static_cast<QLineEdit*>(w->widget(Fz::PartiaZm))->clear();
+        keys(w, "200w100");
+        for (int i = 0; i < 3; ++i)
+            keys(w, QString());
+        EXPECT_FALSE(w->widget(Fz::PartiaZm)->isVisibleTo(w));
+        EXPECT_EQ(w->weighingsGrid()->item(0, 4)->text(), "200W100");
+        EXPECT_NE(w->weighingsGrid()->item(1, 4)->text(), "200W100");
+        EXPECT_EQ(w->weighingsGrid()->item(0, 0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(lastNotice(), "Wykonać zmianę?");
+        notices->shown.clear();
         QTest::keyClick(w->widget(s.focus()), Qt::Key_Q, Qt::ControlModifier);
     });
     QTest::mouseClick(mw.wazenieButton(), Qt::LeftButton);
@@ -228,6 +248,7 @@ TEST_F(KindsEndToEnd, HalfCarcassPurchaseFromTheMainWindowAndTheDaysCard) {
                                 "asort='W100'"),
         2);
     EXPECT_DOUBLE_EQ(num("select sum(ilosc) from maga" + y() + " where nr_paczki=" + package), 88.8);
+    EXPECT_EQ(count("maga" + y(), "nr_paczki=" + package + " and partia='200W100' and ilosc=45.6"), 1);
     EXPECT_EQ(count("rejzak", "nr_paczki=" + package + " and kod=2005 and numfak='" + number + "'"), 1);
 
     // Four quarters of one ear tag at the same station, then the day's card of both.

@@ -14,8 +14,9 @@ public:
     bool present(const NoticeView& v) override {
         shown << v.lines.join(QStringLiteral("\n"));
         colours << v.colour;
-        return false;
+        return v.question && answer;
     }
+    bool answer = false; // to questions
     QStringList shown;
     QList<Colour> colours;
 };
