@@ -92,8 +92,8 @@ SaveResult ChangePositions(Tdmu& ops, const QList<qint64>& keys, const PositionC
         }
         for (qint64 klucz : keys) {
             const auto row = db.OpenWrite(
-                QStringLiteral(
-                    "select asort,partia,data_part,ilosc,nr_paczki,data from wazenia where klucz=") +
+                QStringLiteral("select asort,partia,data_part,ilosc,nr_paczki,data,nr_rw,data_rw from "
+                               "wazenia where klucz=") +
                 QString::number(klucz) + QStringLiteral(" with lock"));
             if (!row) return false;
             if (row->isEmpty()) {
@@ -103,6 +103,14 @@ SaveResult ChangePositions(Tdmu& ops, const QList<qint64>& keys, const PositionC
             const QString asort = row->str(QStringLiteral("ASORT")).trimmed();
             const QString partia = row->str(QStringLiteral("PARTIA")).trimmed();
             const double ilosc = row->number(QStringLiteral("ILOSC"));
+            // An issued part left with its batch and weight: they stay as the RW has them.
+            if ((c.partia || c.ilosc) && !row->isNull(QStringLiteral("DATA_RW"))) {
+                refusal = QStringLiteral("Pozycja ") + asort +
+                          QStringLiteral(" została już wydana do rozbioru w dokumencie ") +
+                          row->str(QStringLiteral("NR_RW")).trimmed() +
+                          QStringLiteral(": nie można zmienić jej partii ani ilości");
+                return false;
+            }
             if (c.ilosc && ilosc < 0) {
                 refusal = QStringLiteral("Nie można zmienić ilości storna");
                 return false;

@@ -43,7 +43,8 @@ struct PositionChange {
 // Changes the weighings `keys` of the station's documents and, for each, its own movement line
 // (batch, batch day, quantity) with the stock card and register following the quantity. Refused
 // (nothing written) when a weighing is gone, a reversal's quantity would change, a quantity is not
-// above 0 or a weighing's movement line is not found.
+// above 0, the batch or quantity of a weighing issued to cutting would change, or a weighing's
+// movement line is not found.
 SaveResult ChangePositions(Tdmu& ops, const QList<qint64>& keys, const PositionChange& c);
 
 // A purchase document: its day, supplier, number and package, and its warehouse.

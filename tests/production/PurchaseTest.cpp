@@ -13,6 +13,7 @@
 #include "ops/OpsFixture.h"
 #include "ops/Save.h"
 #include "ops/StationParams.h"
+#include "ops/Weighing.h"
 #include "production/Cutting.h"
 
 #include <thread>
@@ -353,6 +354,15 @@ TEST_F(PurchaseTest, TheRwRebuildReplacesItsLinesAndTheirStock) {
     EXPECT_NEAR(issued("B200") + issued("B201") - front - rear, third, 1e-6) << "no stock counted twice";
     EXPECT_EQ(int(num("select sum(licznik) from licznikdok")), counters) << "no second number";
     EXPECT_TRUE(bookkeeping({rw}).isEmpty()) << bookkeeping({rw}).join("\n").toStdString();
+    // The part issued keeps the weight its RW line has.
+    PositionChange heavier;
+    heavier.ilosc = third + 1;
+    Tdmu plain(q, stn);
+    const SaveResult changed = ChangePositions(plain, {keys[2]}, heavier);
+    EXPECT_TRUE(changed.refused);
+    EXPECT_TRUE(changed.error.contains("została już wydana do rozbioru w dokumencie " + rw))
+        << changed.error.toStdString();
+    EXPECT_NEAR(num(QString("select ilosc from wazenia where klucz=%1").arg(keys[2])), third, 1e-6);
     // A part issued at the cutting station meanwhile stays issued there and is not issued again.
     StationContext other;
     other.Stnwsk = "SW05";
