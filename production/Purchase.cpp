@@ -285,6 +285,19 @@ bool PurchaseStation::stationKey(int k, Qt::KeyboardModifiers mods) {
             return false;
         }
     }
+    // While a new document's supplier is entered, Enter in a known source or destination opens it.
+    if (enter && (focus_ == Fz::Skad || focus_ == Fz::Dokad) && pp_.mode == PurchasePanels::NewSupplier) {
+        const Fz f = focus_;
+        if (OpenKier(f)) {
+            if (f == Fz::Skad)
+                stn_.RekWaga.SKAD = codes_.skad->text();
+            else
+                stn_.RekWaga.DOKAD = codes_.dokad->text();
+            OpenKod();
+        }
+        emitChanged();
+        return true;
+    }
     if (focus_ == Fz::Kod && enter && codes_.kod->text().trimmed().isEmpty()) {
         checkHeader(); // says the supplier is missing
         return true;

@@ -161,6 +161,28 @@ TEST_F(PurchaseTest, QuartersByEarTagIntoADocumentOfTheSupplier) {
     EXPECT_TRUE(bookkeeping().isEmpty()) << bookkeeping().join("\n").toStdString();
 }
 
+// With a new document's supplier typed, Enter in a known source or destination opens the
+// document; an unknown one does not.
+TEST_F(PurchaseTest, EnterInTheDirectionsOpensTheNewDocument) {
+    open(2);
+    // Browsing, Enter in the source goes on to the destination as at every station.
+    s->setFocus(Fz::Skad);
+    enter("999");
+    EXPECT_EQ(s->focus(), Fz::Dokad);
+    EXPECT_FALSE(s->documentOpen());
+    s->key(Qt::Key_F8);
+    s->setText(Fz::Kod, "2001");
+    s->setFocus(Fz::Dokad);
+    enter("QQQ");
+    EXPECT_FALSE(s->documentOpen());
+    s->setFocus(Fz::Dokad);
+    enter("01");
+    ASSERT_TRUE(s->documentOpen()) << lastNotice().toStdString();
+    EXPECT_TRUE(s->label(Fz::Kod).startsWith(str("select nazwa from kartod where kod=2001")))
+        << s->label(Fz::Kod).toStdString();
+    EXPECT_EQ(s->focus(), Fz::NrTatu);
+}
+
 TEST_F(PurchaseTest, HalfCarcassesTakeTheNextEarTagAndTheirClass) {
     open(3);
     EXPECT_TRUE(s->purchasePanels().klasa);
