@@ -71,4 +71,16 @@ QString StampLitC(const QDateTime& x) {
     return StampLit(x) + kComma;
 }
 
+QVariant QV(const QString& text) {
+    QString s = text;
+    return s.replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+QVariant DV(const QDate& x) {
+    return x.isValid() ? x : QDate(1899, 12, 30);
+}
+QVariant SV(const QDateTime& x) {
+    const QTime t = x.time();
+    return QDateTime(x.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
 } // namespace wg

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 namespace wg {
 
@@ -28,5 +29,12 @@ QString DC(const QDate& x);
 // 'dd.MM.yyyy hh:mm:ss'
 QString StampLit(const QDateTime& x);
 QString StampLitC(const QDateTime& x);
+
+// The same values as bound parameters, stored exactly as their literals would store them: text
+// with every apostrophe turned into a double-quote character, a null date as date 0, a timestamp
+// to the second.
+QVariant QV(const QString& text);
+QVariant DV(const QDate& x);
+QVariant SV(const QDateTime& x);
 
 } // namespace wg

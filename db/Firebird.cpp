@@ -356,6 +356,7 @@ int Rows::column(const QString& name) const {
 }
 
 struct Statement::Impl {
+    Impl(Transaction* t, QString text) : tr(t), sql(std::move(text)) {}
     Transaction* tr;
     QString sql;
     isc_stmt_handle h = 0;
@@ -472,14 +473,39 @@ struct Statement::Impl {
         }
     }
 
-    // Binds parameters as text, integers, doubles, dates or blobs; the server converts to the
-    // described type.
-    void bind(const Params& params) {
+    // The parameters as the server described them at the prepare (bind() overwrites the types).
+    struct Described {
+        short type, len, scale, subtype;
+    };
+    std::vector<Described> described;
+    bool bindDescribed = false;
+
+    void describeBind() {
         ISC_STATUS_ARRAY st;
         if (isc_dsql_describe_bind(st, &h, 1, in.p)) raise(st);
         if (in.p->sqld > in.p->sqln) {
             in.resize(in.p->sqld);
             if (isc_dsql_describe_bind(st, &h, 1, in.p)) raise(st);
+        }
+        described.clear();
+        for (int i = 0; i < in.p->sqld; ++i) {
+            const XSQLVAR& v = in.p->sqlvar[i];
+            described.push_back({v.sqltype, v.sqllen, v.sqlscale, v.sqlsubtype});
+        }
+        bindDescribed = true;
+    }
+
+    // Binds parameters as text, integers, doubles, dates or blobs; the server converts to the
+    // described type. The description is asked once per statement.
+    void bind(const Params& params) {
+        if (!bindDescribed) describeBind();
+        for (int i = 0; i < in.p->sqld; ++i) {
+            XSQLVAR& v = in.p->sqlvar[i];
+            const Described& d = described[static_cast<size_t>(i)];
+            v.sqltype = d.type;
+            v.sqllen = d.len;
+            v.sqlscale = d.scale;
+            v.sqlsubtype = d.subtype;
         }
         if (static_cast<size_t>(in.p->sqld) != params.size())
             throw Error(QStringLiteral("Liczba parametrów (%1) nie zgadza się z poleceniem (%2)")
@@ -549,7 +575,7 @@ struct Statement::Impl {
     }
 };
 
-Statement::Statement(Transaction& tr, const QString& sql) : d_(new Impl{&tr, sql.trimmed()}) {
+Statement::Statement(Transaction& tr, const QString& sql) : d_(new Impl(&tr, sql.trimmed())) {
     const QByteArray text = encode(sql, kStatementField);
     ISC_STATUS_ARRAY st;
     try {
@@ -587,6 +613,35 @@ bool Statement::hasResult() const {
     return d_->out.p->sqld > 0;
 }
 
+Rows Statement::run(Transaction& tr, const Params& params) {
+    d_->tr = &tr;
+    return run(params);
+}
+
+Rows Statement::runSingleton(Transaction& tr, const Params& params) {
+    d_->tr = &tr;
+    const bool select = type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+    if (!select) return run(params);
+    ISC_STATUS_ARRAY st;
+    d_->bind(params);
+    XSQLDA* in = d_->in.p->sqld ? d_->in.p : nullptr;
+    XSQLDA* out = d_->out.p;
+    Rows rows;
+    for (int i = 0; i < out->sqld; ++i)
+        rows.names << fromCp1250(QByteArray(out->sqlvar[i].aliasname, out->sqlvar[i].aliasname_length));
+    // One round trip: the row comes back with the execution; none is reported as the end of the
+    // stream.
+    if (isc_dsql_execute2(st, tr.handle(), &d_->h, 1, in, out)) {
+        if (st[1] == isc_stream_eof) return rows;
+        raise(st);
+    }
+    std::vector<QVariant> row;
+    for (int i = 0; i < out->sqld; ++i)
+        row.push_back(d_->value(out->sqlvar[i]));
+    rows.data.push_back(std::move(row));
+    return rows;
+}
+
 Rows Statement::run(const Params& params) {
     ISC_STATUS_ARRAY st;
     XSQLDA* in = nullptr;
@@ -601,17 +656,27 @@ Rows Statement::run(const Params& params) {
     const bool cursor = type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
     if (cursor) {
         if (isc_dsql_execute(st, d_->tr->handle(), &d_->h, 1, in)) raise(st);
-        for (;;) {
-            const ISC_STATUS r = isc_dsql_fetch(st, &d_->h, 1, out);
-            if (r == 100) break;
-            if (r) raise(st);
-            std::vector<QVariant> row;
-            row.reserve(static_cast<size_t>(out->sqld));
-            for (int i = 0; i < out->sqld; ++i)
-                row.push_back(d_->value(out->sqlvar[i]));
-            rows.data.push_back(std::move(row));
+        // The cursor is closed however the fetch ends: a kept statement is executed again.
+        const auto close = [this] {
+            ISC_STATUS_ARRAY cs;
+            isc_dsql_free_statement(cs, &d_->h, DSQL_close);
+        };
+        try {
+            for (;;) {
+                const ISC_STATUS r = isc_dsql_fetch(st, &d_->h, 1, out);
+                if (r == 100) break;
+                if (r) raise(st);
+                std::vector<QVariant> row;
+                row.reserve(static_cast<size_t>(out->sqld));
+                for (int i = 0; i < out->sqld; ++i)
+                    row.push_back(d_->value(out->sqlvar[i]));
+                rows.data.push_back(std::move(row));
+            }
+        } catch (...) {
+            close();
+            throw;
         }
-        isc_dsql_free_statement(st, &d_->h, DSQL_close);
+        close();
     } else if (out->sqld > 0) {
         if (isc_dsql_execute2(st, d_->tr->handle(), &d_->h, 1, in, out)) raise(st);
         // An UPDATE or DELETE ... RETURNING that matched no row gives nulls: that is no row.

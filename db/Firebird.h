@@ -109,6 +109,12 @@ public:
     // Executes with the given parameters; returns the rows of a select, or the one row of a
     // RETURNING clause or an executed procedure (no rows for other statements).
     Rows run(const Params& params = {});
+    // The same in another transaction of the attachment: a prepared statement outlives the
+    // transaction it was prepared in and is executed again with new values.
+    Rows run(Transaction& tr, const Params& params = {});
+    // A select that gives at most one row (its text says "first 1"), fetched with the execution in
+    // one round trip; other statements as run().
+    Rows runSingleton(Transaction& tr, const Params& params = {});
     // Rows affected by the last run (insert, update, delete).
     int affected();
 

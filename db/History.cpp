@@ -42,9 +42,11 @@ bool write(Tdm& db, const QString& station, int kind, int protocol, const QStrin
     if (&db == &dm()) SetTraceRoutine(QStringLiteral("WriteHist"));
     if (!db.isConnected() || !hasHistory(db)) return false;
     return db.RunOptional(
-        QStringLiteral("insert into WR_Hst (czas,operator,stnwsk,vrs,typ,protok_wagi,opis) values(") +
-        StampLitC(QDateTime::currentDateTime()) + QC(column(st().DbUser, 12)) + QC(column(station, 12)) +
-        QC(column(kVersion, 20)) + IntLitC(kind) + IntLitC(protocol) + Q(column(text)) + ')');
+        QStringLiteral(
+            "insert into WR_Hst (czas,operator,stnwsk,vrs,typ,protok_wagi,opis) values(?,?,?,?,?,?,"
+            "cast(? as varchar(32000)))"),
+        {SV(QDateTime::currentDateTime()), QV(column(st().DbUser, 12)), QV(column(station, 12)),
+         QV(column(kVersion, 20)), kind, protocol, QV(column(text, 32000))});
 }
 
 } // namespace

@@ -126,6 +126,7 @@ bool Tdm::dbConnect() {
 void Tdm::disconnect() {
     tx_.reset();
     readTx_.reset();
+    kept_.clear();
     txOpen_ = txFailed_ = false;
     db_.reset();
 }
@@ -162,6 +163,21 @@ void Tdm::fail(const fb::Error& e, const QString& sql) {
     WriteLog(QString(e.text()).replace('\n', ' ') + QStringLiteral(" :: ") + redactSecrets(sql));
 }
 
+fb::Statement& Tdm::kept(fb::Transaction& tr, const QString& sql) {
+    auto it = kept_.find(sql);
+    if (it != kept_.end()) return **it;
+    // Texts with values inlined would each take a place: the set stays bounded.
+    constexpr qsizetype kMaxKept = 96;
+    if (kept_.size() >= kMaxKept) kept_.clear();
+    auto s = std::make_shared<fb::Statement>(tr, sql);
+    kept_.insert(sql, s);
+    return *s;
+}
+
+void Tdm::releaseStatements() {
+    kept_.clear();
+}
+
 int Tdm::exec(const QString& sql, const fb::Params& params, bool wantCount) {
     if (sql.isEmpty()) return -1;
     if (txOpen_ && txFailed_) {
@@ -174,8 +190,8 @@ int Tdm::exec(const QString& sql, const fb::Params& params, bool wantCount) {
             fb::executeImmediate(tr.attachment(), tr, sql);
             return 0;
         }
-        fb::Statement s(tr, sql);
-        s.run(params);
+        fb::Statement& s = kept(tr, sql);
+        s.run(tr, params);
         return wantCount ? s.affected() : 0;
     };
     try {
@@ -198,24 +214,20 @@ int Tdm::exec(const QString& sql, const fb::Params& params, bool wantCount) {
 
 bool Tdm::RunOptional(const QString& sql, const fb::Params& params) {
     if (sql.isEmpty() || (txOpen_ && txFailed_)) return false;
+    const auto run = [&](fb::Transaction& tr) {
+        if (params.empty())
+            fb::executeImmediate(tr.attachment(), tr, sql);
+        else
+            kept(tr, sql).run(tr, params);
+    };
     try {
         ++statements_;
         if (txOpen_) {
             // Each statement is atomic on the server: its failure leaves the transaction usable.
-            if (params.empty()) {
-                fb::executeImmediate(*db_, *tx_, sql);
-            } else {
-                fb::Statement s(*tx_, sql);
-                s.run(params);
-            }
+            run(*tx_);
         } else {
             fb::Transaction tr(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
-            if (params.empty()) {
-                fb::executeImmediate(tr.attachment(), tr, sql);
-            } else {
-                fb::Statement s(tr, sql);
-                s.run(params);
-            }
+            run(tr);
             tr.commit();
         }
         return true;
@@ -234,28 +246,53 @@ bool Tdm::RunSQL(const QString& sql, const fb::Params& params) {
 }
 
 std::optional<DataSet> Tdm::OpenWrite(const QString& sql, const fb::Params& params) {
+    return openWrite(sql, params, !params.empty(), {});
+}
+
+std::optional<DataSet> Tdm::OpenWriteKeeping(const QString& sql, const fb::Params& params,
+                                             const std::function<bool(const fb::Error&)>& keep) {
+    return openWrite(sql, params, true, keep);
+}
+
+std::optional<DataSet> Tdm::openWrite(const QString& sql, const fb::Params& params, bool keepPrepared,
+                                      const std::function<bool(const fb::Error&)>& keep) {
     if (sql.isEmpty() || (txOpen_ && txFailed_)) return std::nullopt;
+    const auto run = [&](fb::Transaction& tr) {
+        if (keepPrepared) return kept(tr, sql).run(tr, params);
+        fb::Statement s(tr, sql);
+        return s.run(params);
+    };
     try {
         ++statements_;
         if (txOpen_) {
-            fb::Statement s(*tx_, sql);
-            DataSet ds(s.run(params));
+            DataSet ds(run(*tx_));
             LastError.clear();
             return ds;
         }
         fb::Transaction tr(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
-        fb::Rows rows;
-        {
-            fb::Statement s(tr, sql);
-            rows = s.run(params);
-        }
+        fb::Rows rows = run(tr);
         tr.commit();
         LastError.clear();
         return DataSet(std::move(rows));
     } catch (const fb::Error& e) {
+        if (keep && keep(e)) {
+            // The server undid the statement alone; the transaction goes on.
+            LastConflict = e.isConflict();
+            LastUniqueViolation = e.isUniqueViolation();
+            LastError = e.text();
+            return std::nullopt;
+        }
         fail(e, sql);
         return std::nullopt;
     }
+}
+
+DataSet Tdm::ReadRow(const QString& sql, const fb::Params& params) {
+    ++statements_;
+    fb::Transaction& tr = (txOpen_ && !txFailed_ && tx_) ? *tx_ : readTransaction();
+    DataSet ds(kept(tr, sql).runSingleton(tr, params));
+    Pusty = ds.isEmpty();
+    return ds;
 }
 
 void Tdm::StartSQLA() {
@@ -320,6 +357,7 @@ fb::Transaction& Tdm::readTransaction() {
 fb::Rows Tdm::query(const QString& sql, const fb::Params& params) {
     ++statements_;
     fb::Transaction& tr = (txOpen_ && !txFailed_ && tx_) ? *tx_ : readTransaction();
+    if (!params.empty()) return kept(tr, sql).run(tr, params);
     fb::Statement s(tr, sql);
     return s.run(params);
 }

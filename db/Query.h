@@ -11,6 +11,7 @@
 #include "db/DataSet.h"
 #include "db/Firebird.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -56,6 +57,8 @@ public:
     static QString pathProblem(const QString& dbPath);
 
     // ---- statements without result
+    // A statement with parameters is kept prepared on the connection (its text with "?" markers
+    // is the key): prepared at its first run, later runs send only the values, in one round trip.
     bool RunSQL(const QString& sql, const fb::Params& params = {});
     bool RunSQLA(const QString& sql, const fb::Params& params = {}) { return RunSQL(sql, params); }
     // A statement whose failure the writer tolerates (the history line of a save): the server undoes
@@ -87,6 +90,17 @@ public:
     // The same for writes inside the explicit transaction: an error is caught like RunSQL's and
     // gives nothing.
     std::optional<DataSet> OpenWrite(const QString& sql, const fb::Params& params = {});
+    // The same, always kept prepared (also without parameters), and a failure that `keep` accepts
+    // (for example a unique-key violation of a row that another station has just inserted) undoes
+    // only the statement: the explicit transaction goes on and the result is empty with LastError
+    // set. Any other failure ends the transaction as in RunSQL.
+    std::optional<DataSet> OpenWriteKeeping(const QString& sql, const fb::Params& params,
+                                            const std::function<bool(const fb::Error&)>& keep);
+    // A select of at most one row ("first 1"), kept prepared and fetched with its execution in
+    // one round trip; reads inside the explicit transaction. Throws like the other reads.
+    DataSet ReadRow(const QString& sql, const fb::Params& params);
+    // Drops the kept statements (before changes of the schema, which they would hold up).
+    void releaseStatements();
 
     bool EmptyTable(const QString& table);
     static bool NTabela(const QString& name) {
@@ -100,6 +114,9 @@ public:
 
 private:
     fb::Rows query(const QString& sql, const fb::Params& params);
+    fb::Statement& kept(fb::Transaction& tr, const QString& sql);
+    std::optional<DataSet> openWrite(const QString& sql, const fb::Params& params, bool keepPrepared,
+                                     const std::function<bool(const fb::Error&)>& keep);
     int exec(const QString& sql, const fb::Params& params, bool wantCount);
     fb::Transaction& readTransaction();
     void fail(const fb::Error& e, const QString& sql);
@@ -107,8 +124,9 @@ private:
     static QString defaultField(const QString& sql);
 
     std::unique_ptr<fb::Attachment> db_;
-    std::unique_ptr<fb::Transaction> tx_;     // the explicit transaction
-    std::unique_ptr<fb::Transaction> readTx_; // read-only, for reads outside it
+    std::unique_ptr<fb::Transaction> tx_;                 // the explicit transaction
+    std::unique_ptr<fb::Transaction> readTx_;             // read-only, for reads outside it
+    QHash<QString, std::shared_ptr<fb::Statement>> kept_; // prepared statements by their text
     bool txOpen_ = false;
     bool txFailed_ = false;
     long statements_ = 0;

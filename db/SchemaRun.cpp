@@ -66,6 +66,8 @@ bool Schema::exec(const QString& sql, const QString& title) {
         if (onChange) onChange(sql);
         return true;
     }
+    // Statements the connection keeps prepared would hold up the change of what they use.
+    q_.releaseStatements();
     const bool own = !q_.inTransaction();
     if (own) q_.StartSQLA();
     bool ok = q_.RunSQL(sql);
@@ -100,6 +102,7 @@ bool Schema::RunScr(const QStringList& script, const QString& title, bool quiet)
             exec(s, title);
         return true;
     }
+    q_.releaseStatements();
     const bool own = !q_.inTransaction();
     if (own) q_.StartSQLA();
     for (const QString& s : statements) {

@@ -153,4 +153,37 @@ TEST_F(Query, ReturningGivesTheRowOrNothing) {
     EXPECT_EQ(q.RunCount(QStringLiteral("update T set NAZWA='x'")), 1);
 }
 
+// Statements with parameters stay prepared on the connection and run again, in later transactions,
+// with new values; a run that fails (a duplicate key, a row that fails half-way through a read)
+// leaves the kept statement usable for the next one.
+TEST_F(Query, KeptStatementsRunAgainInLaterTransactionsAndAfterAFailure) {
+    const QString ins = QStringLiteral("insert into T (ID, NAZWA) values (?, ?)");
+    for (int id : {1, 2, 3}) {
+        q.StartSQLA();
+        ASSERT_TRUE(q.RunSQLA(ins, {id, QStringLiteral("wiersz %1").arg(id)}));
+        ASSERT_TRUE(q.EndSQLA(id != 3));
+    }
+    EXPECT_EQ(count(), 2);
+
+    // A duplicate that the writer accepts undoes that statement alone; the transaction goes on.
+    q.StartSQLA();
+    const auto unique = [](const fb::Error& e) { return e.isUniqueViolation(); };
+    EXPECT_FALSE(q.OpenWriteKeeping(ins, {1, QStringLiteral("znowu")}, unique));
+    EXPECT_TRUE(q.LastUniqueViolation);
+    EXPECT_FALSE(q.transactionFailed());
+    EXPECT_TRUE(q.OpenWriteKeeping(ins, {4, QStringLiteral("cztery")}, unique));
+    EXPECT_TRUE(q.EndSQLA(true));
+    EXPECT_EQ(count(), 3);
+
+    // A read whose second row fails: the next run of the same statement starts afresh.
+    const QString div = QStringLiteral("select 10/(ID-cast(? as integer)) as x from T order by ID");
+    EXPECT_THROW(q.Open(div, {2}), fb::Error);
+    const DataSet ok = q.Open(div, {0});
+    ASSERT_EQ(ok.recordCount(), 3);
+
+    const QString one = QStringLiteral("select first 1 NAZWA from T where ID=?");
+    EXPECT_EQ(q.ReadRow(one, {4}).str(QStringLiteral("NAZWA")), QStringLiteral("cztery"));
+    EXPECT_TRUE(q.ReadRow(one, {3}).isEmpty());
+}
+
 } // namespace
