@@ -65,6 +65,24 @@ void Refresh::addColumns(const QList<QStringList>& wanted) {
     schema_.RunScr(statements, QStringLiteral("UpdtBaza"));
 }
 
+void Refresh::uniqueFazy() {
+    // One row per combination of station, station kind, directions and assortment: rows that
+    // repeat a combination (left by stations that appended at once before the key existed) go,
+    // the oldest row of each stays, then the unique key keeps it so.
+    const QString table = QStringLiteral("ASORT_FAZY"), index = QStringLiteral("ASORT_FAZY1");
+    if (schema_.JestIndeks(table, index)) return;
+    const QStringList idx = schema_.script(QStringLiteral("C_ASORT_FAZY_IDX")).filter(index);
+    if (idx.isEmpty()) return;
+    QString same;
+    for (const char* c : {"STANOWISKO", "NR_TERM", "SKAD", "DOKAD", "ASORT"})
+        same += QStringLiteral(" and b.%1 is not distinct from a.%1").arg(QLatin1String(c));
+    if (schema_.exec(QStringLiteral("delete from ASORT_FAZY a where exists (select 1 from ASORT_FAZY b where "
+                                    "b.ID<a.ID") +
+                         same + ')',
+                     QStringLiteral("UpdtBaza")))
+        schema_.RunScr(idx, QStringLiteral("UpdtBaza"));
+}
+
 bool Refresh::preflight() {
     if (!q_.isConnected()) {
         problem(QStringLiteral("Brak połączenia z bazą danych"));
@@ -201,6 +219,7 @@ bool Refresh::UpdtBaza() {
                            QStringLiteral("UpdtBaza"));
         }
         schema_.DopiszTrigger(QStringLiteral("T_ASORT_FAZY"));
+        uniqueFazy();
     }
     step(QStringLiteral(",5"), QStringLiteral("5: tabela ASORT_FAZY"));
 

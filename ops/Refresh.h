@@ -67,6 +67,7 @@ private:
     bool grant(const QString& table);
     bool extendOrCreate(const QString& table);
     void addColumns(const QList<QStringList>& wanted); // {table, column, statement}
+    void uniqueFazy();
     void seedCountries();
     void initParams();
     void migrateParams();

@@ -126,4 +126,31 @@ TEST_F(RefreshTest, OldIndexOnStationOnlyIsRebuiltWithStationKind) {
     EXPECT_EQ(count(QStringLiteral("ASORT_FAZY")), 1);
 }
 
+// Combination rows repeated by stations that appended at once before the key existed: the refresh
+// keeps the oldest row of each combination and then lets no repeat in.
+TEST_F(RefreshTest, RepeatedCombinationsGiveWayToTheUniqueKey) {
+    exec(QStringLiteral(
+        "create table ASORT_FAZY (ID INTEGER NOT NULL, NR_TERM INTEGER, SKAD VARCHAR(3), "
+        "DOKAD VARCHAR(3), ASORT VARCHAR(20), KOD_POJ VARCHAR(20), WAGA NUMERIC(15,4), "
+        "OPERATOR VARCHAR(12), STANOWISKO VARCHAR(12), CONSTRAINT ASORT_FAZY PRIMARY KEY (ID))"));
+    for (const char* row :
+         {"1,1,'M01','P01','WOL01','SW01'", "2,1,'M01','P01','WOL01','SW01'",
+          "3,1,'M01','P01','WOL01','SW02'", "4,10,'M01','P01','WOL01','SW01'",
+          "5,1,'M01','P01','WOL01','SW01'", "6,1,null,'P01','SWI02','SW01'", "7,1,null,'P01','SWI02','SW01'"})
+        exec(QStringLiteral("insert into ASORT_FAZY (ID,NR_TERM,SKAD,DOKAD,ASORT,STANOWISKO) values (") +
+             QString::fromLatin1(row) + ')');
+    Refresh r(q, &stn);
+    ASSERT_TRUE(refresh(r)) << messages.join('\n').toStdString();
+    EXPECT_EQ(q.ReadString(
+                  QStringLiteral("IDS"),
+                  QStringLiteral("select list(id, ',') as ids from (select id from asort_fazy order by id)")),
+              QStringLiteral("1,3,4,6"));
+    EXPECT_TRUE(q.Jest(QStringLiteral("select 1 from rdb$indices where rdb$index_name='ASORT_FAZY1' and "
+                                      "rdb$unique_flag=1")));
+    EXPECT_FALSE(
+        q.RunSQL(QStringLiteral("insert into ASORT_FAZY (NR_TERM,SKAD,DOKAD,ASORT,STANOWISKO) values "
+                                "(1,'M01','P01','WOL01','SW01')")));
+    EXPECT_TRUE(q.LastUniqueViolation);
+}
+
 } // namespace
