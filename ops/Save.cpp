@@ -8,22 +8,7 @@
 #include "warehouse/Movement.h"
 #include "warehouse/Numbering.h"
 
-#include <QRandomGenerator>
-#include <QThread>
-
 namespace wg {
-
-namespace {
-
-void backoff(int attempt) {
-    // Spread the stations that collided so that they do not meet again at once. A save that has
-    // already lost several rounds pauses less than one that lost its first, so that the oldest
-    // saves go first and no station is left behind the others for long.
-    const int span = qMax(0, 8 - attempt);
-    if (span > 0) QThread::msleep(QRandomGenerator::global()->bounded(span + 1));
-}
-
-} // namespace
 
 bool SaveRetryable(const Tdm& db) {
     return db.LastConflict || db.LastUniqueViolation;
@@ -41,7 +26,7 @@ SaveResult RepeatSave(Tdm& db, int maxAttempts, const std::function<SaveRound(Sa
             return r;
         }
         if (res == SaveRound::Failed) return r;
-        backoff(attempt);
+        // No pause: the statements of the next round wait their turn in the server's lock queue.
     }
     if (r.error.isEmpty()) r.error = db.LastError;
     return r;
@@ -51,6 +36,7 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
     TRekWaga& w = rw();
     const QString savedNumber = w.NUMFAK;
     const int savedPackage = w.NR_PACZKI;
+    const int waitsBefore = dmh().waits();
     db().StartSQLA();
     bool ok = !db().transactionFailed();
     if (ok && o.check) {
@@ -70,8 +56,20 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
             if (db().LastError.isEmpty()) db().LastError = QStringLiteral("Brak numeru paczki");
         }
     }
+    // What needs no document number goes first: the counter, which every station opening a
+    // document of the series needs, stays locked only from its draw to the commit.
+    if (ok && o.wykaz) ok = ZapiszWykazR();
     if (ok && o.newDocument) {
-        const QString number = DajNrDokum(db(), w, w.RDOK, w.MAGAZYN, station().DataDok);
+        try {
+            dmh().readPriceAhead(w.ASORT, w.DATA);
+        } catch (const fb::Error& e) {
+            db().RlbSQLA();
+            db().LastError = e.text();
+            ok = false;
+        }
+    }
+    if (ok && o.newDocument) {
+        const QString number = DajNrDokum(db(), w, w.RDOK, w.MAGAZYN, station().DataDok, false, &r.waits);
         if (number.isEmpty()) {
             ok = false;
             r.noPattern = !db().transactionFailed() && db().LastError.isEmpty();
@@ -88,7 +86,6 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
     } else {
         ok = ok && !w.NUMFAK.isEmpty() && ZapisWazenia();
     }
-    if (ok && o.wykaz) ok = ZapiszWykazR();
     ok = ok && ZapiszMaga();
     bool committed = false;
     if (ok) {
@@ -96,6 +93,7 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
     } else if (db().inTransaction()) {
         db().EndSQLA(false);
     }
+    r.waits += dmh().waits() - waitsBefore;
     if (committed) return Round::Done;
     r.klucz = 0;
     if (o.newDocument) {
@@ -132,9 +130,7 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
     try {
         // The reversed row is locked first: two stations reversing the same weighing at once
         // meet here, and the second one checks again after the first has committed.
-        const QString lock = QStringLiteral("select klucz from wazenia where klucz=") +
-                             QString::number(klucz) + QStringLiteral(" with lock");
-        if (!db().OpenWrite(lock)) {
+        if (!db().OpenWrite(QStringLiteral("select klucz from wazenia where klucz=? with lock"), {klucz})) {
             r.error = db().LastError;
             return SaveRetryable(db()) ? Round::Retry : Round::Failed;
         }
@@ -144,15 +140,13 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
             return Round::Failed;
         }
         const double q = w.ILOSC;
-        const double s =
-            db().ReadFloat(QStringLiteral("ILOSC"),
-                           QStringLiteral("select sum(ilosc) as ilosc from Wazenia where numfak=") +
-                               Q(w.NUMFAK) + QStringLiteral(" and asort=") + Q(w.ASORT) +
-                               QStringLiteral(" and abs(ilosc)=") + FloatLit(q) +
-                               // Only the same document: its date and station as well as its number.
-                               QStringLiteral(" and data=") + D(w.DATA) + QStringLiteral(" and stanowisko=") +
-                               Q(w.STANOWISKO),
-                           0);
+        // Only the same document: its date and station as well as its number.
+        const double s = db().ReadFloat(
+            QStringLiteral("ILOSC"),
+            QStringLiteral(
+                "select sum(ilosc) as ilosc from Wazenia where numfak=? and asort=? and abs(ilosc)=? "
+                "and data=? and stanowisko=?"),
+            0, {QV(w.NUMFAK), QV(w.ASORT), q, DV(w.DATA), QV(w.STANOWISKO)});
         if (RoundTo(2, s - q) < 0) {
             db().EndSQLA(false);
             r.error = QStringLiteral("Storno niedozwolone");
@@ -163,13 +157,24 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
         w.TARA_FOLIA = -w.TARA_FOLIA;
         w.TARA_POJ = -w.TARA_POJ;
         UstalTypy(w);
-        // The unit and group of the reversed assortment, from its card.
-        const DataSet card =
-            db().Open(QStringLiteral("select jm,grupa from KARTAS") + QString::number(w.DATA.year()) +
-                      QStringLiteral(" where asort=") + Q(w.ASORT));
-        if (!card.isEmpty()) {
-            w.JM = card.str(QStringLiteral("JM"));
-            w.GRUPA = card.str(QStringLiteral("GRUPA"));
+        // The unit and group exactly as the reversed movement line has them (one document never
+        // mixes "KG" and "kg"); the assortment's card only when that line cannot be found.
+        const DataSet line = db().ReadRow(
+            QStringLiteral("select first 1 jm,grupa_as from MAGA") + QString::number(w.DATA.year()) +
+                QStringLiteral(" where nr_paczki=? and numfak=? and asort=? and ilosc=?"),
+            {w.NR_PACZKI, QV(w.NUMFAK), QV(w.ASORT), q});
+        if (!line.isEmpty()) {
+            w.JM = line.str(QStringLiteral("JM"));
+            w.GRUPA = line.str(QStringLiteral("GRUPA_AS"));
+        } else {
+            const DataSet card =
+                db().ReadRow(QStringLiteral("select first 1 jm,grupa from KARTAS") +
+                                 QString::number(w.DATA.year()) + QStringLiteral(" where asort=?"),
+                             {QV(w.ASORT)});
+            if (!card.isEmpty()) {
+                w.JM = card.str(QStringLiteral("JM")).toUpper();
+                w.GRUPA = card.str(QStringLiteral("GRUPA"));
+            }
         }
     } catch (const fb::Error& e) {
         db().EndSQLA(false);

@@ -4,9 +4,13 @@
 //
 // Every statement's result is checked and so is the commit's; the save counts as done only after
 // a successful commit, and a failed save leaves nothing of itself in any table (the counter
-// included). When a concurrent station held or changed a row (update conflict, lock conflict,
-// deadlock) or inserted the same key first, the transaction is lost and the whole save is run
-// again, a few times, before it is reported as failed.
+// included). The statements are kept prepared on the connection and get their values as
+// parameters. A row that another station's save holds (the document counter, a stock-card or
+// register row) is waited for and written again inside the same statement (db/Block.h), so the
+// save goes on in its transaction; the document number is drawn after everything that does not
+// need it, so that the counter stays locked for the shortest time. Only what that cannot resolve
+// (a deadlock, a lock time-out) loses the transaction: the whole save is then run again, a few
+// times, before it is reported as failed.
 #include "ops/Weighing.h"
 
 #include <QString>
@@ -32,6 +36,7 @@ struct SaveOptions {
 struct SaveResult {
     bool ok = false;
     int attempts = 0;       // rounds run (1 without collisions)
+    int waits = 0;          // times a statement waited for a row another station's save held
     QString error;          // the database's text, or the reason the save did not run
     QString number;         // the document number of a new document
     bool noPattern = false; // no numbering pattern: "Brak wzorca ustalenia numeru dokumentu"
@@ -46,7 +51,7 @@ enum class SaveRound { Done, Failed, Retry };
 // inserted first): the round may succeed when run again.
 bool SaveRetryable(const Tdm& db);
 // Runs rounds until one is done or failed, or `maxAttempts` rounds were lost to other stations;
-// the stations that collided wait a moment of their own before the next round.
+// the next round starts at once (its statements wait their turn in the server's lock queue).
 SaveResult RepeatSave(Tdm& db, int maxAttempts, const std::function<SaveRound(SaveResult&)>& once);
 
 // The shared weighing operations of one station, with the save sequence of the production

@@ -115,7 +115,7 @@ Tdmu::Tdmu(Tdm& db, StationContext& stn, TRekWaga& rw)
 Tdmu::~Tdmu() = default;
 
 bool Tdmu::InitQRW(qint64 klucz) {
-    const DataSet q = db_.Open(QStringLiteral("select * from WAZENIA where klucz=") + QString::number(klucz));
+    const DataSet q = db_.Open(QStringLiteral("select * from WAZENIA where klucz=?"), {klucz});
     if (q.isEmpty()) return false;
     InitDRW(rw_, q);
     return true;
@@ -160,34 +160,40 @@ void Tdmu::UstalTypy(TRekWaga& r) {
 }
 
 bool Tdmu::ZapisWazenia() {
-    return db_.RunSQL(insertWazenia());
+    return db_.RunSQL(insertWazenia(), wazeniaValues());
 }
 
 bool Tdmu::ZapisWazenia(qint64& klucz) {
     klucz = 0;
-    const std::optional<DataSet> ds = db_.OpenWrite(insertWazenia() + QStringLiteral(" returning klucz"));
+    const std::optional<DataSet> ds =
+        db_.OpenWrite(insertWazenia() + QStringLiteral(" returning klucz"), wazeniaValues());
     if (!ds || ds->isEmpty()) return false;
     klucz = ds->integer(QStringLiteral("KLUCZ"));
     return klucz != 0;
 }
 
 QString Tdmu::insertWazenia() {
+    static const QString sql = QStringLiteral(
+        "insert into wazenia (partia_we,data,kod,trasa,numfak,robr,skad,dokad,nr_paczki,nr_zlec,"
+        "magazyn,nr_zamow,ean,nr_tatu,ean_poj,ean_poj2,asort,sztuki,ilosc,status,kod_op,stanowisko,"
+        "nr_term,operator,czas,kod_poj,tara_folia,tara_poj,cena,upust,termin_p,typM,data_part,partia,"
+        "data_obte,klasae,idw)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,3,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+        "?)");
+    return sql;
+}
+
+fb::Params Tdmu::wazeniaValues() {
     TRekWaga& r = rw_;
     r.DATA_PART = DataPartii(r.PARTIA, stn_.DataDok);
-    const QString sql =
-        QStringLiteral(
-            "insert into wazenia (partia_we,data,kod,trasa,numfak,robr,skad,dokad,nr_paczki,nr_zlec,"
-            "magazyn,nr_zamow,ean,nr_tatu,ean_poj,ean_poj2,asort,sztuki,ilosc,status,kod_op,stanowisko,"
-            "nr_term,operator,czas,kod_poj,tara_folia,tara_poj,cena,upust,termin_p,typM,data_part,partia,"
-            "data_obte,klasae,idw)values(") +
-        QC(r.PARTIA_WE) + DC(r.DATA) + IntLitC(r.KOD) + IntLitC(r.TRASA) + QC(r.NUMFAK) + IntLitC(r.ROBR) +
-        QC(r.SKAD) + QC(r.DOKAD) + IntLitC(r.NR_PACZKI) + QC(r.NR_ZLEC) + QC(r.MAGAZYN) + QC(r.NR_ZAMOW) +
-        QC(r.EAN) + QC(r.NR_TATU) + QC(r.EAN_POJ) + QC(r.EAN_POJ2) + QC(r.ASORT) + IntLitC(r.SZTUKI) +
-        FloatLitC(r.ILOSC) + QStringLiteral("3,") + QC(r.KOD_POJ) + QC(r.STANOWISKO) + IntLitC(r.NR_TERM) +
-        QC(r.OPERATOR) + StampLitC(QDateTime::currentDateTime()) + QC(r.KOD_POJ) + FloatLitC(r.TARA_FOLIA) +
-        FloatLitC(r.TARA_POJ) + FloatLitC(r.CENA) + FloatLitC(r.UPUST) + DC(r.TERMIN_P) + IntLitC(r.TYPM) +
-        DC(r.DATA_PART) + QC(r.PARTIA) + DC(r.DATA_OBTE) + QC(r.KLASAE) + IntLit(r.IDW) + ')';
-    return sql;
+    return {QV(r.PARTIA_WE),  DV(r.DATA),      r.KOD,          r.TRASA,
+            QV(r.NUMFAK),     r.ROBR,          QV(r.SKAD),     QV(r.DOKAD),
+            r.NR_PACZKI,      QV(r.NR_ZLEC),   QV(r.MAGAZYN),  QV(r.NR_ZAMOW),
+            QV(r.EAN),        QV(r.NR_TATU),   QV(r.EAN_POJ),  QV(r.EAN_POJ2),
+            QV(r.ASORT),      r.SZTUKI,        r.ILOSC,        QV(r.KOD_POJ),
+            QV(r.STANOWISKO), r.NR_TERM,       QV(r.OPERATOR), SV(QDateTime::currentDateTime()),
+            QV(r.KOD_POJ),    r.TARA_FOLIA,    r.TARA_POJ,     r.CENA,
+            r.UPUST,          DV(r.TERMIN_P),  r.TYPM,         DV(r.DATA_PART),
+            QV(r.PARTIA),     DV(r.DATA_OBTE), QV(r.KLASAE),   r.IDW};
 }
 
 namespace {
@@ -197,32 +203,38 @@ std::atomic<quint64> g_fazyRemovals{0};
 
 bool Tdmu::ZapiszWykazR() {
     const TRekWaga& r = rw_;
-    const QString where = QStringLiteral(" where STANOWISKO=") + Q(r.STANOWISKO) +
-                          QStringLiteral(" and nr_term=") + IntLit(r.NR_TERM) + QStringLiteral(" and SKAD=") +
-                          Q(r.SKAD) + QStringLiteral(" and DOKAD=") + Q(r.DOKAD) +
-                          QStringLiteral(" and ASORT=") + Q(r.ASORT);
+    const fb::Params key{QV(r.STANOWISKO), r.NR_TERM, QV(r.SKAD), QV(r.DOKAD), QV(r.ASORT)};
+    const QString known =
+        QStringList{r.STANOWISKO, QString::number(r.NR_TERM), r.SKAD, r.DOKAD, r.ASORT}.join(QChar(0x1f));
     if (const quint64 removals = g_fazyRemovals.load(); removals != fazyGeneration_) {
         fazyKnown_.clear();
         fazyGeneration_ = removals;
     }
-    if (fazyKnown_.contains(where)) return true;
-    if (db_.Jest(QStringLiteral("select id from asort_fazy") + where)) {
-        fazyKnown_.insert(where);
+    if (fazyKnown_.contains(known)) return true;
+    if (db_.Jest(QStringLiteral("select id from asort_fazy where STANOWISKO=? and nr_term=? and SKAD=? and "
+                                "DOKAD=? and ASORT=?"),
+                 key)) {
+        fazyKnown_.insert(known);
         return true;
     }
     if (db_.transactionFailed()) return false;
-    return db_.RunSQL(
+    // Another connection with the same station key may be adding the same combination right now:
+    // the table's unique key lets one row in, and the other insert finds it there.
+    const std::optional<DataSet> done = db_.OpenWriteKeeping(
         QStringLiteral("insert into asort_fazy (SKAD,DOKAD,ASORT,OPERATOR,STANOWISKO,PARTIA_WE,NR_TERM) "
-                       "values(") +
-        QC(r.SKAD) + QC(r.DOKAD) + QC(r.ASORT) + QC(st().DbUser) + QC(r.STANOWISKO) + QC(r.PARTIA_WE) +
-        IntLit(r.NR_TERM) + ')');
+                       "values(?,?,?,?,?,?,?)"),
+        {QV(r.SKAD), QV(r.DOKAD), QV(r.ASORT), QV(st().DbUser), QV(r.STANOWISKO), QV(r.PARTIA_WE), r.NR_TERM},
+        [](const fb::Error& e) { return e.isUniqueViolation(); });
+    if (!done && db_.transactionFailed()) return false;
+    fazyKnown_.insert(known);
+    return true;
 }
 
 bool Tdmu::UsunZWykazuR(const QString& skad, const QString& dokad, const QString& asort) {
-    const bool ok = db_.RunSQL(QStringLiteral("delete from asort_fazy  where stanowisko=") + Q(stn_.Stnwsk) +
-                               QStringLiteral(" and nr_term=") + IntLit(stn_.TypStnwsk) +
-                               QStringLiteral(" and skad=") + Q(skad) + QStringLiteral(" and dokad=") +
-                               Q(dokad) + QStringLiteral(" and asort=") + Q(asort));
+    const bool ok = db_.RunSQL(
+        QStringLiteral(
+            "delete from asort_fazy  where stanowisko=? and nr_term=? and skad=? and dokad=? and asort=?"),
+        {QV(stn_.Stnwsk), stn_.TypStnwsk, QV(skad), QV(dokad), QV(asort)});
     // Counted even when the statement failed: a cache that forgets too much only asks again.
     ++g_fazyRemovals;
     return ok;

@@ -5,6 +5,8 @@
 // The operations work for one station (its context: key, kind, document date, parameters,
 // records) on one connection, so several stations can run in one process, each with its own
 // context and its own or a shared `Tdm`.
+#include "db/Firebird.h"
+
 #include <QDate>
 #include <QSet>
 #include <QString>
@@ -128,7 +130,9 @@ public:
     Tdmh& dmh() { return *h_; }
 
 private:
-    QString insertWazenia();
+    // The insert of the WAZENIA row and its values (the values also set the row's batch date).
+    static QString insertWazenia();
+    fb::Params wazeniaValues();
 
     Tdm& db_;
     StationContext& stn_;

@@ -5,6 +5,7 @@
 #include "core/Records.h"
 #include "core/State.h"
 #include "core/StationContext.h"
+#include "db/Block.h"
 #include "db/History.h"
 #include "db/Query.h"
 
@@ -56,7 +57,8 @@ Tdmh::DirInfo Tdmh::dir(const QString& code) {
     if (it != dirs_.constEnd() && now - it->readAt < kDirCacheMs) return *it;
     DirInfo d;
     d.readAt = now;
-    const DataSet ds = db_.Open(QStringLiteral("select wsk,vpartie from kierunki where kierunek=") + Q(code));
+    const DataSet ds =
+        db_.ReadRow(QStringLiteral("select first 1 wsk,vpartie from kierunki where kierunek=?"), {QV(code)});
     if (!ds.isEmpty()) {
         d.wsk = ds.str(QStringLiteral("WSK")).trimmed();
         d.vpartie =
@@ -81,7 +83,17 @@ QStringList Tdmh::priceColumns(int year) {
     return cols;
 }
 
+void Tdmh::readPriceAhead(const QString& asort, const QDate& date) {
+    ahead_.held = false;
+    const double price = FCenaEwid(asort, date);
+    ahead_ = {asort, date, price, true};
+}
+
 double Tdmh::FCenaEwid(const QString& asort, const QDate& date) {
+    if (ahead_.held) {
+        ahead_.held = false;
+        if (ahead_.asort == asort && ahead_.date == date) return ahead_.price;
+    }
     const QString cenaewid = st().plant.cenaewid.trimmed();
     if (cenaewid.isEmpty()) return 0;
     const qsizetype us = cenaewid.indexOf('_');
@@ -95,11 +107,11 @@ double Tdmh::FCenaEwid(const QString& asort, const QDate& date) {
         hist(QStringLiteral("FCenaEwid: nieznana kolumna ceny ") + cenaewid);
         return 0;
     }
-    const QString sql = QStringLiteral("select cena_") + suffix + QStringLiteral(",datazmia_") + suffix +
-                        QStringLiteral(",oldcena_") + suffix + QStringLiteral(" from ") +
+    const QString sql = QStringLiteral("select first 1 cena_") + suffix + QStringLiteral(",datazmia_") +
+                        suffix + QStringLiteral(",oldcena_") + suffix + QStringLiteral(" from ") +
                         QStringLiteral("KARTAS") + QString::number(date.year()) +
-                        QStringLiteral(" where asort=") + Q(asort);
-    const DataSet ds = db_.Open(sql);
+                        QStringLiteral(" where asort=?");
+    const DataSet ds = db_.ReadRow(sql, {QV(asort)});
     if (ds.isEmpty()) return 0;
     const QDate changed = ds.date(QStringLiteral("DATAZMIA_") + suffix);
     if (changed.isValid() && date < changed) return ds.number(QStringLiteral("OLDCENA_") + suffix);
@@ -140,100 +152,136 @@ MagaLine Tdmh::InitMaga(const DocSetup& dok, const QString& rokmc, double book) 
 }
 
 bool Tdmh::AddMaga(const MagaLine& m) {
-    const QString d0 = D(QDate());
-    const QString c = FloatLitC(m.cena);
+    // The fixed zeros and empty texts stand in the text; the line's values are parameters.
     const QString sql =
         QStringLiteral("insert into ") + QStringLiteral("Maga") + yearOf(m.rokmc) +
-        QStringLiteral(" (partia_we,Asort,Bylo,Cena_brutto,Cena_Ewid,Cena_Netto,Cena_UPUST,Cena_Wal,Cena_"
-                       "Waluta,Cena_zakupu,"
-                       "Cena,Cena2,Cmr,CzyZVat,Data_DWP,Data_fakor,Data_faktury,Data_Obte,Data_Part,Data_pop,"
-                       "Data_waznosci,"
-                       "Data_wplywu,Dk_trail,Fano,FV,Grupa_As,Ilosc,Ilosc2,Ilosc3,Jakplaci,Jm,Kierunek,Kod,"
-                       "Kod_vat,Komputer,"
-                       "Konto,Kurs,Kwota_upustu,Lokalizacja,Lp,Magazyn,Netto_Waluta,Nr_dok,Nr_paczki,Nr_sad,"
-                       "Nr_Tatu,Nr_zamow,"
-                       "Nr_zlec,Nrceny,Nrprowizji,Numfak,Numpofak,Operator,Partia,Pl_auto,Platnik,PN,Podatek,"
-                       "Procent_upustu,RC,"
-                       "Rej,RF,Robr,Rodz_dok,RokMc,Status_UE,Stawka_vat,StKn,Sym_wal,Term_zapl,Trasa,"
-                       "TypAsort,TypM,TypS,TypZ,"
-                       "TypP,Wart_Brutto,Wart_Waluta,Wart_zak,Wartosc,Wsk,WskPartii,Zaklad,Zatw_operator,"
-                       "Zatwierdz,Data_wpisu)"
-                       " values (") +
-        QC(m.partia_we) + QC(m.asort) + QStringLiteral("0,") + c + c + c + c + c + QStringLiteral("0,0,") +
-        c + QStringLiteral("0,") + QC(QString()) + QStringLiteral("0,") + DC(m.data_dwp) + d0 + ',' +
-        DC(m.data_faktury) + DC(m.data_obte) + DC(m.data_part) + d0 + ',' + d0 + ',' + DC(m.data_wplywu) +
-        QC(QString()) + QStringLiteral("0,") + IntLitC(m.fv) + QC(m.grupa_as) + FloatLitC(m.ilosc) +
-        QStringLiteral("0,0,0,") + QC(m.jm) + QC(m.kierunek) + IntLitC(m.kod) + QC(QString()) +
-        QStringLiteral("0,") + QC(QString()) + QStringLiteral("0,0,") + QC(QString()) + QStringLiteral("0,") +
-        QC(m.magazyn) + QStringLiteral("0,") + QC(m.nr_dok) + IntLitC(m.nr_paczki) + QC(QString()) +
-        QC(m.nr_tatu) + QC(m.nr_zamow) + QC(m.nr_zlec) + QC(QString()) + QStringLiteral("0,") + QC(m.numfak) +
-        QC(QString()) + QC(m.operator_) + QC(m.partia) + QC(QString()) + QStringLiteral("0,0,0,0,0,") +
-        IntLitC(m.rej) + IntLitC(m.rf) + IntLitC(m.robr) + QC(m.rodz_dok) + QC(m.rokmc) +
-        QStringLiteral("0,0,0,") + QC(QString()) + d0 + QStringLiteral(",0,0,") + IntLitC(m.typm) +
-        QStringLiteral("0,") + IntLitC(m.typz) + QStringLiteral("0,0,0,0,") + FloatLitC(m.wartosc) +
-        QStringLiteral("0,0,") + QC(QString()) + QC(QString()) + QC(QString()) +
-        StampLit(QDateTime::currentDateTime()) + ')';
-    return db_.RunSQL(sql);
+        QStringLiteral(
+            " (partia_we,Asort,Bylo,Cena_brutto,Cena_Ewid,Cena_Netto,Cena_UPUST,Cena_Wal,Cena_"
+            "Waluta,Cena_zakupu,"
+            "Cena,Cena2,Cmr,CzyZVat,Data_DWP,Data_fakor,Data_faktury,Data_Obte,Data_Part,Data_pop,"
+            "Data_waznosci,"
+            "Data_wplywu,Dk_trail,Fano,FV,Grupa_As,Ilosc,Ilosc2,Ilosc3,Jakplaci,Jm,Kierunek,Kod,"
+            "Kod_vat,Komputer,"
+            "Konto,Kurs,Kwota_upustu,Lokalizacja,Lp,Magazyn,Netto_Waluta,Nr_dok,Nr_paczki,Nr_sad,"
+            "Nr_Tatu,Nr_zamow,"
+            "Nr_zlec,Nrceny,Nrprowizji,Numfak,Numpofak,Operator,Partia,Pl_auto,Platnik,PN,Podatek,"
+            "Procent_upustu,RC,"
+            "Rej,RF,Robr,Rodz_dok,RokMc,Status_UE,Stawka_vat,StKn,Sym_wal,Term_zapl,Trasa,"
+            "TypAsort,TypM,TypS,TypZ,"
+            "TypP,Wart_Brutto,Wart_Waluta,Wart_zak,Wartosc,Wsk,WskPartii,Zaklad,Zatw_operator,"
+            "Zatwierdz,Data_wpisu)"
+            " values (?,?,0,?,?,?,?,?,0,0,?,0,'',0,?,'30.12.1899',?,?,?,'30.12.1899','30.12.1899',"
+            "?,'',0,?,?,?,0,0,0,?,?,?,'',0,'',0,0,'',0,?,0,?,?,'',?,?,?,'',0,?,'',?,?,'',0,0,0,0,0,"
+            "?,?,?,?,?,0,0,0,'','30.12.1899',0,0,?,0,?,0,0,0,0,?,0,0,'','','',?)");
+    const double c = m.cena;
+    return db_.RunSQL(sql, {QV(m.partia_we),
+                            QV(m.asort),
+                            c,
+                            c,
+                            c,
+                            c,
+                            c,
+                            c,
+                            DV(m.data_dwp),
+                            DV(m.data_faktury),
+                            DV(m.data_obte),
+                            DV(m.data_part),
+                            DV(m.data_wplywu),
+                            m.fv,
+                            QV(m.grupa_as),
+                            m.ilosc,
+                            QV(m.jm),
+                            QV(m.kierunek),
+                            m.kod,
+                            QV(m.magazyn),
+                            QV(m.nr_dok),
+                            m.nr_paczki,
+                            QV(m.nr_tatu),
+                            QV(m.nr_zamow),
+                            QV(m.nr_zlec),
+                            QV(m.numfak),
+                            QV(m.operator_),
+                            QV(m.partia),
+                            m.rej,
+                            m.rf,
+                            m.robr,
+                            QV(m.rodz_dok),
+                            QV(m.rokmc),
+                            m.typm,
+                            m.typz,
+                            m.wartosc,
+                            SV(QDateTime::currentDateTime())});
+}
+
+QString Tdmh::kamaInsert(const QString& table) {
+    return QStringLiteral("insert into ") + table +
+           QStringLiteral(" (rokmc,typm,magazyn,asort,sp,sp2,sp3,przychody,rozchody,data,cena,partia,pilosc2,"
+                          "rilosc2,wart_sp,wart_sp2,wart_prz,wart_rozch,cena_sr,pilosc3,rilosc3,grupa_as,jm,"
+                          "rezerwacja) values (?,?,?,?,0,0,0,?,?,?,?,?,0,0,0,0,0,0,0,0,0,?,?,0)");
 }
 
 bool Tdmh::AddKama(const MagaLine& m) {
     const double receipt = m.robr == 1 ? m.ilosc : 0.0;
     const double issue = m.robr == 1 ? 0.0 : m.ilosc;
     const QString table = QStringLiteral("kama") + yearOf(m.rokmc);
-    const QString where = QStringLiteral(" where rokmc=") + Q(m.rokmc) +
-                          QStringLiteral(" and typm=1 and magazyn=") + Q(m.magazyn) +
-                          QStringLiteral(" and asort=") + Q(m.asort);
     const QString det = details(rw_) + QStringLiteral(" prz:") + FloatLit(receipt) + QStringLiteral(" ro: ") +
                         FloatLit(issue);
-    const QString ins =
-        QStringLiteral("insert into ") + table +
-        QStringLiteral(
-            " (rokmc,typm,magazyn,asort,sp,sp2,sp3,przychody,rozchody,data,cena,partia,pilosc2,rilosc2,"
-            "wart_sp,wart_sp2,wart_prz,wart_rozch,cena_sr,pilosc3,rilosc3,grupa_as,jm,rezerwacja) values (") +
-        QC(m.rokmc) + QStringLiteral("1,") + QC(m.magazyn) + QC(m.asort) + QStringLiteral("0,0,0,") +
-        FloatLitC(receipt) + FloatLitC(issue) + DC(rw_.DATA) + QStringLiteral("0,") +
-        QC(QStringLiteral("P")) + QStringLiteral("0,0,0,0,0,0,0,0,0,") + QC(m.grupa_as) + QC(m.jm) +
-        QStringLiteral("0)");
-    const int done =
-        kamaAdd(QStringLiteral("update ") + table + QStringLiteral(" set przychody=przychody+") +
-                    FloatLit(receipt) + QStringLiteral(",rozchody=rozchody+") + FloatLit(issue) + where,
-                ins, m.magazyn);
+    const int done = addOrInsert(
+        QStringLiteral("update ") + table +
+            QStringLiteral(" set przychody=przychody+?,rozchody=rozchody+? where rokmc=? and typm=1 and "
+                           "magazyn=? and asort=?"),
+        {receipt, issue, QV(m.rokmc), QV(m.magazyn), QV(m.asort)}, kamaInsert(table),
+        {QV(m.rokmc), 1, QV(m.magazyn), QV(m.asort), receipt, issue, DV(rw_.DATA), 0.0,
+         QV(QStringLiteral("P")), QV(m.grupa_as), QV(m.jm)},
+        m.magazyn);
     if (done == 0) return false;
     hist((done == 1 ? QStringLiteral("UpdtKama") : QStringLiteral("ADDKama")) + det);
     return !db_.transactionFailed();
 }
 
-int Tdmh::kamaAdd(const QString& update, const QString& insert, const QString& mag) {
-    int n = db_.RunCount(update);
-    if (n < 0) return 0;
-    if (n > 0) return 1;
-    // No row yet. Take the warehouse's direction row, then look again: a station that inserted
-    // the row meanwhile has committed (its row is seen now) or waits behind us.
-    if (!db_.OpenWrite(QStringLiteral("select kierunek from kierunki where kierunek=") + Q(mag) +
-                       QStringLiteral(" with lock")))
-        return 0;
-    n = db_.RunCount(update);
-    if (n < 0) return 0;
-    if (n > 0) return 1;
-    return db_.RunSQL(insert) ? 2 : 0;
+int Tdmh::addOrInsert(const QString& update, const fb::Params& up, const QString& insert,
+                      const fb::Params& ins, const QString& mag) {
+    // One round trip: add to the row; when none was updated, take the warehouse's direction row,
+    // then look again (a station that inserted the row meanwhile has committed, so its row is
+    // seen, or waits behind us) and insert. Two stations never make two rows of one key, with or
+    // without a unique key on the table.
+    QStringList declared;
+    const QString u = blockParams(update, up, QStringLiteral("u"), declared);
+    const QString i = blockParams(insert, ins, QStringLiteral("i"), declared);
+    declared << QStringLiteral("mag varchar(250) = ?");
+    const QString sql = conflictRetryingBlock(
+        declared.join(QStringLiteral(", ")), QStringLiteral("added integer"),
+        QStringLiteral("declare k varchar(250);"),
+        QStringLiteral("    ") + u +
+            QStringLiteral(
+                ";\n    added = 1;\n    if (row_count = 0) then\n    begin\n"
+                "      select kierunek from kierunki where kierunek=:mag with lock into :k;\n      ") +
+            u + QStringLiteral(";\n      if (row_count = 0) then\n      begin\n        ") + i +
+            QStringLiteral(";\n        added = 2;\n      end\n    end"));
+    fb::Params values = up;
+    values.insert(values.end(), ins.begin(), ins.end());
+    values.push_back(QV(mag));
+    const std::optional<DataSet> ds = db_.OpenWrite(sql, values);
+    if (!ds || ds->isEmpty()) return 0;
+    waits_ += static_cast<int>(ds->integer(QStringLiteral("WAITS"), 0));
+    return static_cast<int>(ds->integer(QStringLiteral("ADDED"), 0));
 }
 
 bool Tdmh::UpdtOrAddRejMag(const MagaLine& m) {
-    const int n = db_.RunCount(QStringLiteral("update RejMag set ilosc=ilosc+") + FloatLit(m.ilosc) +
-                               QStringLiteral(" where nr_Paczki=") + IntLit(m.nr_paczki));
-    if (n < 0) return false;
-    if (n > 0) return true;
-    const QString sql =
-        QStringLiteral(
-            "insert into RejMag (RokMc,Magazyn,Kierunek,Lp_Rej,Nr_Paczki,Nr_Paczki2,Robr,Fano,Numfak,"
-            "Numpofak,Rodz_Dok,Nr_Dok,Nr_Zamow,Lokalizacja,Data_DWP,Data_fakor,Data_Wpisu,Wartosc,Ilosc,"
-            "Komputer,Operator,Anul,Zatwierdz,Ksiegowane,Tresc,Wybor) values (") +
-        QC(m.rokmc) + QC(m.magazyn) + QC(m.kierunek) + QStringLiteral("0,") + IntLitC(m.nr_paczki) +
-        IntLitC(rw_.NR_PACZKI2) + IntLitC(m.robr) + QStringLiteral("0,") + QC(m.numfak) + QC(QString()) +
-        QC(m.rodz_dok) + QC(QString()) + QC(QString()) + QC(QString()) + DC(rw_.DATA) + DC(QDate()) +
-        DC(QDate::currentDate()) + FloatLitC(m.wartosc) + FloatLitC(m.ilosc) + QStringLiteral("0,") +
-        QC(m.operator_) + QStringLiteral("0,0,") + QC(QString()) + QC(QString()) + QStringLiteral("0)");
-    return db_.RunSQL(sql);
+    // One row per package, however many stations append to it at once: the first row of a
+    // package is inserted under the warehouse's lock (the register need not have a unique key).
+    return addOrInsert(
+               QStringLiteral("update RejMag set ilosc=ilosc+? where nr_Paczki=?"), {m.ilosc, m.nr_paczki},
+               QStringLiteral(
+                   "insert into RejMag (RokMc,Magazyn,Kierunek,Lp_Rej,Nr_Paczki,Nr_Paczki2,Robr,Fano,Numfak,"
+                   "Numpofak,Rodz_Dok,Nr_Dok,Nr_Zamow,Lokalizacja,Data_DWP,Data_fakor,Data_Wpisu,Wartosc,"
+                   "Ilosc,"
+                   "Komputer,Operator,Anul,Zatwierdz,Ksiegowane,Tresc,Wybor) values "
+                   "(?,?,?,0,?,?,?,0,?,'',?,'','',"
+                   "'',?,'30.12.1899',?,?,?,0,?,0,0,'','',0)"),
+               {QV(m.rokmc), QV(m.magazyn), QV(m.kierunek), m.nr_paczki, rw_.NR_PACZKI2, m.robr, QV(m.numfak),
+                QV(m.rodz_dok), DV(rw_.DATA), DV(QDate::currentDate()), m.wartosc, m.ilosc, QV(m.operator_)},
+               m.magazyn) != 0;
 }
 
 QStringList Tdmh::vatRates() {

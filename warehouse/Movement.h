@@ -7,6 +7,8 @@
 // statement that fails ends the caller's transaction (see db/Query.h), so a concurrent station's
 // conflict makes the whole save fail — the caller repeats it (ops/Save.h). Stock-card and
 // register rows are updated first and inserted only when no row was updated.
+#include "db/Firebird.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -67,6 +69,9 @@ public:
 
     // The book price of an assortment on a date (price column named by the parameter cenaewid).
     double FCenaEwid(const QString& asort, const QDate& date);
+    // Reads the book price now and keeps it for the next FCenaEwid of the same assortment and
+    // date (a save reads it before it takes the document counter, which it then holds less long).
+    void readPriceAhead(const QString& asort, const QDate& date);
 
     // Stock-card change of the assortment row (and, for mode 2, the batch row) of a line.
     bool P_AktuKama(const MagaLine& line, int mode, double issue, double receipt);
@@ -111,12 +116,16 @@ public:
     Tdm& db() { return db_; }
     StationContext& station() { return stn_; }
     TRekWaga& rw() { return rw_; }
+    // Passes of the writes that waited for a row another station held and then ran again.
+    int waits() const { return waits_; }
 
 private:
-    // Adds to the stock-card row of `where` (update first); when none was updated, inserts it
-    // with `insert`. The first insert of a row is serialised on the warehouse's direction row, so
-    // two stations never make two rows of one key. 1 updated, 2 inserted, 0 failed.
-    int kamaAdd(const QString& update, const QString& insert, const QString& mag);
+    // Adds to a row (`update`) or, when none was updated, inserts it (`insert`), in one round
+    // trip; the first insert of a row is serialised on the direction row of `mag`, so two
+    // stations never make two rows of one key. 1 updated, 2 inserted, 0 failed.
+    int addOrInsert(const QString& update, const fb::Params& up, const QString& insert, const fb::Params& ins,
+                    const QString& mag);
+    static QString kamaInsert(const QString& table);
     bool oneSide(const DocSetup& dok, const QString& rokmc, double book);
     bool AddKama(const MagaLine& line);
     bool AddKamaPartii(const MagaLine& line);
@@ -133,6 +142,13 @@ private:
     QHash<QString, DirInfo> dirs_;
     QStringList vat_;
     bool vatRead_ = false;
+    int waits_ = 0;
+    struct PriceAhead {
+        QString asort;
+        QDate date;
+        double price = 0;
+        bool held = false;
+    } ahead_;
 };
 
 } // namespace wg

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Records.h"
 #include "core/State.h"
+#include "db/Block.h"
 #include "db/Query.h"
 
 #include <QFileInfo>
@@ -17,11 +18,11 @@ QString readTradePar(Tdm& db, const QString& name, const QString& section, bool 
     // The trade program's numbering settings in the parameter store, read on the caller's
     // connection (several stations may run in one process).
     const QString col = integer ? QStringLiteral("pInteger") : QStringLiteral("pString");
-    const QString sql = QStringLiteral("select ") + col +
-                        QStringLiteral(" from PARAMETRY where LOKALIZACJA=") + Q(QStringLiteral("GLOBAL")) +
-                        QStringLiteral(" and Sekcja=") + Q(section.toUpper()) +
-                        QStringLiteral(" and NAZWA=") + Q(name.trimmed().toUpper());
-    return db.ReadString(col.toUpper(), sql);
+    const QString sql = QStringLiteral("select first 1 ") + col +
+                        QStringLiteral(" from PARAMETRY where LOKALIZACJA=? and Sekcja=? and NAZWA=?");
+    const DataSet ds =
+        db.ReadRow(sql, {QV(QStringLiteral("GLOBAL")), QV(section.toUpper()), QV(name.trimmed().toUpper())});
+    return ds.isEmpty() ? QString() : ds.str(col.toUpper());
 }
 
 QString counterWhere(const CounterKey& k) {
@@ -67,8 +68,8 @@ CounterKey counterKeyFor(Tdm& db, const QString& kind, const QString& mag, const
     } else {
         // One read for both: the pattern of the code in any letter case, the period only of the
         // code as given.
-        DataSet ds = db.Open(QStringLiteral("select kierunek,wzor,rn from kierunki where Upper(kierunek)=") +
-                             Q(mag.toUpper()));
+        DataSet ds = db.Open(QStringLiteral("select kierunek,wzor,rn from kierunki where Upper(kierunek)=?"),
+                             {QV(mag.toUpper())});
         for (ds.first(); !ds.eof(); ds.next()) {
             if (ds.recNo() == 0) k.pattern = ds.str(QStringLiteral("WZOR")).toUpper();
             if (ds.str(QStringLiteral("KIERUNEK")) == mag)
@@ -119,43 +120,52 @@ QString applyCounter(const QString& pattern, int counter) {
     return out;
 }
 
-int advanceCounter(Tdm& db, const CounterKey& k) {
-    const QString where = counterWhere(k);
-    // Outside a transaction each statement commits on its own: a station that lost the race for
-    // the first row simply finds the row on the next round. Inside one, a failure ends the save
-    // and the caller repeats the whole save.
-    const int rounds = db.inTransaction() ? 1 : 5;
-    for (int round = 0; round < rounds; ++round) {
-        const QString upd = QStringLiteral("UPDATE LICZNIKDOK SET LICZNIK=LICZNIK+1") + where +
-                            QStringLiteral(" RETURNING LICZNIK");
-        if (diagnostics()) WriteLog(upd);
-        std::optional<DataSet> ds = db.OpenWrite(upd);
-        if (!ds) return 0;
-        if (!ds->isEmpty() && !ds->isNull(QStringLiteral("LICZNIK"))) {
-            const int n = static_cast<int>(ds->integer(QStringLiteral("LICZNIK")));
-            if (diagnostics()) WriteLog(QStringLiteral("nrdok: ") + QString::number(n));
-            return n;
-        }
-        const QString ins =
-            QStringLiteral(
-                "INSERT INTO LICZNIKDOK(ROK,NAZWA,RDOK,REJ,MAG,MC,DATA,LICZNIK,TYP,TYPLICZ) values (") +
-            QString::number(k.rok) + ',' + Q(k.nazwa) + ',' + Q(k.rdok) + ',' + QString::number(k.rej) + ',' +
-            Q(k.mag) + ',' + QString::number(k.mc) + ',' + D(k.data) + QStringLiteral(",1,") + Q(k.typ) +
-            ',' + Q(k.typlicz) + ')';
-        if (db.RunSQL(ins)) {
-            if (diagnostics()) WriteLog(QStringLiteral("nrdok: 1"));
-            return 1;
-        }
-        if (!db.LastUniqueViolation && !db.LastConflict) return 0;
-    }
-    return 0;
+int advanceCounter(Tdm& db, const CounterKey& k, const QString& mag, int* waits) {
+    // One statement: the counter's row is advanced, or made when the period has none yet (under
+    // the warehouse's lock, so that two stations never make two rows, with or without a key on
+    // the table). A station that waited for the row while another one's save held it draws again
+    // as soon as that save ends: the counter is locked only from here to the commit.
+    static const QString sql = conflictRetryingBlock(
+        QStringLiteral("rok bigint = ?, nazwa varchar(250) = ?, rdok varchar(250) = ?, rej bigint = ?, "
+                       "mag varchar(250) = ?, mc bigint = ?, data date = ?, typ varchar(250) = ?, "
+                       "typlicz varchar(250) = ?, kier varchar(250) = ?"),
+        QStringLiteral("licznik integer"), QStringLiteral("declare k varchar(250);"),
+        QStringLiteral(
+            "    licznik = null;\n"
+            "    UPDATE LICZNIKDOK SET LICZNIK=LICZNIK+1 WHERE ROK=:rok AND NAZWA=:nazwa AND RDOK=:rdok AND "
+            "REJ=:rej AND MAG=:mag RETURNING LICZNIK into :licznik;\n"
+            "    if (row_count = 0) then\n"
+            "    begin\n"
+            "      select kierunek from kierunki where kierunek=:kier with lock into :k;\n"
+            "      UPDATE LICZNIKDOK SET LICZNIK=LICZNIK+1 WHERE ROK=:rok AND NAZWA=:nazwa AND RDOK=:rdok "
+            "AND "
+            "REJ=:rej AND MAG=:mag RETURNING LICZNIK into :licznik;\n"
+            "      if (row_count = 0) then\n"
+            "      begin\n"
+            "        INSERT INTO LICZNIKDOK(ROK,NAZWA,RDOK,REJ,MAG,MC,DATA,LICZNIK,TYP,TYPLICZ) values "
+            "(:rok,:nazwa,:rdok,:rej,:mag,:mc,:data,1,:typ,:typlicz);\n"
+            "        licznik = 1;\n"
+            "      end\n"
+            "    end"));
+    if (diagnostics())
+        WriteLog(QStringLiteral("UPDATE LICZNIKDOK SET LICZNIK=LICZNIK+1") + counterWhere(k) +
+                 QStringLiteral(" RETURNING LICZNIK"));
+    const std::optional<DataSet> ds =
+        db.OpenWrite(sql, {k.rok, QV(k.nazwa), QV(k.rdok), k.rej, QV(k.mag), k.mc, DV(k.data), QV(k.typ),
+                           QV(k.typlicz), QV(mag.trimmed())});
+    if (!ds || ds->isEmpty()) return 0;
+    if (waits) *waits += static_cast<int>(ds->integer(QStringLiteral("WAITS"), 0));
+    const int n = static_cast<int>(ds->integer(QStringLiteral("LICZNIK"), 0));
+    if (n <= 0 && db.LastError.isEmpty()) db.LastError = QStringLiteral("Licznik dokumentów bez wartości");
+    if (diagnostics()) WriteLog(QStringLiteral("nrdok: ") + QString::number(n));
+    return n;
 }
 
 QString DajNrDokum(Tdm& db, TRekWaga& rw, const QString& kind, const QString& mag, const QDate& date,
-                   bool handMode) {
+                   bool handMode, int* waits) {
     try {
         const CounterKey k = counterKeyFor(db, kind, mag, date, handMode, rw.MAGAZYN, st().plant.RejZakupu);
-        const int counter = advanceCounter(db, k);
+        const int counter = advanceCounter(db, k, mag, waits);
         if (counter <= 0) return {};
         if (diagnostics()) {
             const int stored =

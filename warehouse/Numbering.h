@@ -3,7 +3,9 @@
 //
 // The counter is advanced in one statement (an update that adds one and returns the new value;
 // the row is inserted only when none exists), so two stations never draw the same number. Inside
-// the caller's explicit transaction the counter change commits or rolls back with the save.
+// the caller's explicit transaction the counter change commits or rolls back with the save; a
+// station that meets the row held by another one's save waits and draws again inside the same
+// statement, without losing its transaction.
 #include <QDate>
 #include <QString>
 
@@ -32,14 +34,16 @@ CounterKey counterKeyFor(Tdm& db, const QString& kind, const QString& mag, const
 // Replaces every [LICZn] by the counter left-padded with "0" to n digits (its last n digits).
 QString applyCounter(const QString& pattern, int counter);
 
-// Advances the counter of `key`; returns the new value, or 0 when the counter could not be
-// written (the error is in db.LastError; inside a transaction that transaction has failed).
-int advanceCounter(Tdm& db, const CounterKey& key);
+// Advances the counter of `key` (the first row of a period is made under the lock of warehouse
+// `mag`); returns the new value, or 0 when the counter could not be written (the error is in
+// db.LastError; inside a transaction that transaction has failed). `waits` gets the times the
+// statement waited for a save of another station that held the counter.
+int advanceCounter(Tdm& db, const CounterKey& key, const QString& mag = {}, int* waits = nullptr);
 
 // The next number of a document kind for a warehouse and date; stored in the record (NR_ZAMOW in
 // hand-document mode, NUMFAK otherwise). Empty when it could not be produced — also when the
 // counter could not be written, so a number is never used without its counter step.
 QString DajNrDokum(Tdm& db, TRekWaga& rw, const QString& kind, const QString& mag, const QDate& date,
-                   bool handMode = false);
+                   bool handMode = false, int* waits = nullptr);
 
 } // namespace wg

@@ -11,7 +11,7 @@
 namespace wg {
 
 int Tdmh::FnrPaczki() {
-    std::optional<DataSet> ds = db_.OpenWrite(QStringLiteral("execute procedure PNEWKLUCZYK"));
+    std::optional<DataSet> ds = db_.OpenWriteKeeping(QStringLiteral("execute procedure PNEWKLUCZYK"), {}, {});
     if (!ds || ds->isEmpty()) return 0;
     return static_cast<int>(ds->integer(QStringLiteral("NEWID"), 0));
 }
@@ -39,44 +39,39 @@ MagaLine Tdmh::InitMagaMM(const QString& rokmc) const {
 bool Tdmh::P_AktuKama(const MagaLine& m, int mode, double issue, double receipt) {
     const QString year = m.rokmc.left(4);
     const QString kama = QStringLiteral("KaMa") + year;
-    const DataSet card = db_.Open(QStringLiteral("SELECT GRUPA,JM FROM ") + QStringLiteral("Kartas") + year +
-                                  QStringLiteral(" WHERE ASORT=") + Q(m.asort));
+    const DataSet card = db_.ReadRow(QStringLiteral("SELECT FIRST 1 GRUPA,JM FROM ") +
+                                         QStringLiteral("Kartas") + year + QStringLiteral(" WHERE ASORT=?"),
+                                     {QV(m.asort)});
     const QString grupa = card.isEmpty() ? QString() : card.str(QStringLiteral("GRUPA"));
     const QString jm = card.isEmpty() ? QString() : card.str(QStringLiteral("JM"));
-    const QString insertHead =
-        QStringLiteral("INSERT INTO ") + kama +
-        QStringLiteral(
-            " (ROKMC,TYPM,MAGAZYN,ASORT,SP,SP2,SP3,PRZYCHODY,ROZCHODY,DATA,CENA,PARTIA,PILOSC2,RILOSC2,"
-            "WART_SP,WART_SP2,WART_PRZ,WART_ROZCH,CENA_SR,PILOSC3,RILOSC3,GRUPA_AS,JM,REZERWACJA) VALUES (");
-    const QString cond = QStringLiteral(" WHERE ROKMC=") + Q(m.rokmc) +
-                         QStringLiteral(" AND TYPM=1 and MAGAZYN=") + Q(m.magazyn) +
-                         QStringLiteral(" and ASORT=") + Q(m.asort);
-    const QString upd = QStringLiteral("UPDATE ") + kama + QStringLiteral(" SET PRZYCHODY=PRZYCHODY+") +
-                        FloatLit(receipt) + QStringLiteral(",ROZCHODY=ROZCHODY+") + FloatLit(issue) + cond;
-    const QString ins = insertHead + QC(m.rokmc) + QStringLiteral("1,") + QC(m.magazyn) + QC(m.asort) +
-                        QStringLiteral("0,0,0,") + FloatLitC(receipt) + FloatLitC(issue) + DC(m.data_dwp) +
-                        FloatLitC(m.cena) + QC(QStringLiteral("P")) + QStringLiteral("0,0,0,0,0,0,0,0,0,") +
-                        QC(grupa) + QC(jm) + QStringLiteral("0)");
-    if (kamaAdd(upd, ins, m.magazyn) == 0) return false;
+    const QString ins = kamaInsert(kama);
+    const auto insValues = [&](int typm, const QString& partia) -> fb::Params {
+        return {QV(m.rokmc),    typm,   QV(m.magazyn), QV(m.asort), receipt, issue,
+                DV(m.data_dwp), m.cena, QV(partia),    QV(grupa),   QV(jm)};
+    };
+    if (addOrInsert(
+            QStringLiteral("UPDATE ") + kama +
+                QStringLiteral(" SET PRZYCHODY=PRZYCHODY+?,ROZCHODY=ROZCHODY+? WHERE ROKMC=? AND TYPM=1 and "
+                               "MAGAZYN=? and ASORT=?"),
+            {receipt, issue, QV(m.rokmc), QV(m.magazyn), QV(m.asort)}, ins, insValues(1, QStringLiteral("P")),
+            m.magazyn) == 0)
+        return false;
     if (mode != 2) return true;
-    const QString cond2 = QStringLiteral(" WHERE ROKMC=") + Q(m.rokmc) +
-                          QStringLiteral(" AND TYPM=2 and MAGAZYN=") + Q(m.magazyn) +
-                          QStringLiteral(" and ASORT=") + Q(m.asort) + QStringLiteral("AND PARTIA=") +
-                          Q(m.partia) + QStringLiteral("AND CENA=") + FloatLit(m.cena);
+    // The batch row: a receipt also sets its prices.
+    const QString cond2 =
+        QStringLiteral(" WHERE ROKMC=? AND TYPM=2 and MAGAZYN=? and ASORT=? AND PARTIA=? AND CENA=?");
+    const fb::Params key2{QV(m.rokmc), QV(m.magazyn), QV(m.asort), QV(m.partia), m.cena};
     QString upd2 = QStringLiteral("UPDATE ") + kama;
-    if (m.robr == 1)
-        upd2 += QStringLiteral(" set CENA=") + FloatLit(m.cena) + QStringLiteral(",CENA2=") +
-                FloatLit(m.cena) + QStringLiteral(",") + QStringLiteral("PRZYCHODY=PRZYCHODY+") +
-                FloatLit(receipt) + QStringLiteral(",ROZCHODY=ROZCHODY+") + FloatLit(issue);
-    else
-        upd2 += QStringLiteral(" set PRZYCHODY=PRZYCHODY+") + FloatLit(receipt) +
-                QStringLiteral(",ROZCHODY=ROZCHODY+") + FloatLit(issue);
-    upd2 += cond2;
-    const QString ins2 = insertHead + QC(m.rokmc) + QStringLiteral("2,") + QC(m.magazyn) + QC(m.asort) +
-                         QStringLiteral("0,0,0,") + FloatLitC(receipt) + FloatLitC(issue) + DC(m.data_dwp) +
-                         FloatLitC(m.cena) + QC(m.partia) + QStringLiteral("0,0,0,0,0,0,0,0,0,") + QC(grupa) +
-                         QC(jm) + QStringLiteral("0)");
-    return kamaAdd(upd2, ins2, m.magazyn) != 0;
+    fb::Params up2;
+    if (m.robr == 1) {
+        upd2 += QStringLiteral(" set CENA=?,CENA2=?,PRZYCHODY=PRZYCHODY+?,ROZCHODY=ROZCHODY+?");
+        up2 = {m.cena, m.cena, receipt, issue};
+    } else {
+        upd2 += QStringLiteral(" set PRZYCHODY=PRZYCHODY+?,ROZCHODY=ROZCHODY+?");
+        up2 = {receipt, issue};
+    }
+    up2.insert(up2.end(), key2.begin(), key2.end());
+    return addOrInsert(upd2 + cond2, up2, ins, insValues(2, m.partia), m.magazyn) != 0;
 }
 
 namespace {

@@ -152,6 +152,32 @@ TEST_F(SaveTest, ReceiptsPurchasesAndReversalsKeepTheBooks) {
     expectInvariants();
 }
 
+// The station writes the unit as the dictionary gives it (upper case) while the card holds "kg":
+// a reversal writes the unit and group of the movement line it reverses, so one document never
+// mixes the two.
+TEST_F(SaveTest, ReversalWritesTheUnitOfTheMovementItReverses) {
+    for (const bool transfer : {false, true}) {
+        fill(rw, stn, "M01", transfer ? "M02" : "P01", "WOL01", 6);
+        rw.JM = "KG";
+        rw.GRUPA = "WOL";
+        ops->UstalTypy();
+        SaveOptions o;
+        o.newDocument = true;
+        ASSERT_TRUE(ops->ZapiszWazenie(o).ok);
+        const QString numfak = rw.NUMFAK;
+        TRekWaga back;
+        StationOps reversal(q, stn, back);
+        ASSERT_TRUE(reversal.Storno(lastKey()).ok) << q.LastError.toStdString();
+        const QString doc = "numfak='" + numfak + "'";
+        EXPECT_EQ(count("MAGA" + y(), doc + " and ilosc<0"), transfer ? 2 : 1);
+        EXPECT_EQ(
+            count("MAGA" + y(), doc + " and (jm is distinct from 'KG' or grupa_as is distinct from 'WOL')"),
+            0)
+            << numfak.toStdString();
+    }
+    expectInvariants();
+}
+
 TEST_F(SaveTest, MissingPatternStopsTheSaveAndLeavesNothing) {
     exec("update kierunki set wzor='' where kierunek='M01'");
     const SaveResult r = save("M01", "P01", "WOL01", 1, true);
