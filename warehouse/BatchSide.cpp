@@ -15,23 +15,15 @@ bool Tdmh::AddKamaPartii(const MagaLine& m) {
     const double receipt = m.robr == 1 ? m.ilosc : 0.0;
     const double issue = m.robr == 1 ? 0.0 : m.ilosc;
     const QString table = QStringLiteral("kama") + m.rokmc.left(4);
-    const QString where = QStringLiteral(" where rokmc=") + Q(m.rokmc) +
-                          QStringLiteral(" and typm=3 and magazyn=") + Q(m.magazyn) +
-                          QStringLiteral(" and asort=") + Q(m.asort) + QStringLiteral(" and partia=") +
-                          Q(m.partia);
-    const QString ins =
-        QStringLiteral("insert into ") + table +
-        QStringLiteral(
-            " (rokmc,typm,magazyn,asort,sp,sp2,sp3,przychody,rozchody,data,cena,partia,pilosc2,rilosc2,"
-            "wart_sp,wart_sp2,wart_prz,wart_rozch,cena_sr,pilosc3,rilosc3,grupa_as,jm,rezerwacja) values (") +
-        QC(m.rokmc) + QStringLiteral("3,") + QC(m.magazyn) + QC(m.asort) + QStringLiteral("0,0,0,") +
-        FloatLitC(receipt) + FloatLitC(issue) + DC(m.data_part.isValid() ? m.data_part : m.data_dwp) +
-        FloatLitC(m.cena) + QC(m.partia) + QStringLiteral("0,0,0,0,0,0,0,0,0,") + QC(m.grupa_as) + QC(m.jm) +
-        QStringLiteral("0)");
-    const int done =
-        kamaAdd(QStringLiteral("update ") + table + QStringLiteral(" set przychody=przychody+") +
-                    FloatLit(receipt) + QStringLiteral(",rozchody=rozchody+") + FloatLit(issue) + where,
-                ins, m.magazyn);
+    const int done = addOrInsert(
+        QStringLiteral("update ") + table +
+            QStringLiteral(" set przychody=przychody+?,rozchody=rozchody+? where rokmc=? and typm=3 and "
+                           "magazyn=? and asort=? and partia=?"),
+        {receipt, issue, QV(m.rokmc), QV(m.magazyn), QV(m.asort), QV(m.partia)}, kamaInsert(table),
+        {QV(m.rokmc), 3, QV(m.magazyn), QV(m.asort), receipt, issue,
+         DV(m.data_part.isValid() ? m.data_part : m.data_dwp), m.cena, QV(m.partia), QV(m.grupa_as),
+         QV(m.jm)},
+        m.magazyn);
     return done != 0 && !db_.transactionFailed();
 }
 
