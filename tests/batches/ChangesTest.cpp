@@ -297,13 +297,17 @@ TEST_F(BatchChangesTest, AFailureInjectedByATriggerLeavesNothing) {
 
 namespace {
 
-// Another station holds the warehouse's stock card row while a zeroing writes it: the zeroing
-// waits, loses that round to the other's commit, and runs again whole — one MM pair, one history
-// line.
-TEST_F(BatchChangesTest, AChangeThatMeetsAnotherStationsWriteRunsAgainWhole) {
+// Another station holds the warehouse's stock card row while a zeroing writes it: the zeroing's
+// card statement waits for the other's commit and writes the row again in the same round (no
+// rerun of the whole change) — one MM pair, one history line, and the other's change kept.
+TEST_F(BatchChangesTest, AChangeThatMeetsAnotherStationsWriteWaitsForItAndKeepsBoth) {
     const QString asort = stockedAsort(kCold);
     receive(kCold, asort, QStringLiteral("L1"), 6);
     const ZeroRequest z = zeroOf(kCold, asort, QStringLiteral("L1"));
+    const QString receipts = QStringLiteral("select przychody from kama%1 where rokmc=? and typm=1 and "
+                                            "magazyn=? and asort=?")
+                                 .arg(y());
+    const double before = q.ReadFloat(QStringLiteral("PRZYCHODY"), receipts, -1, {mk(), kCold, asort});
     Tdm other;
     ASSERT_TRUE(other.connectWith(db->options())) << other.LastError.toStdString();
     other.StartSQLA();
@@ -319,7 +323,9 @@ TEST_F(BatchChangesTest, AChangeThatMeetsAnotherStationsWriteRunsAgainWhole) {
     station.join();
     other.disconnect();
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_GE(r.attempts, 2);
+    EXPECT_EQ(r.attempts, 1);
+    EXPECT_DOUBLE_EQ(q.ReadFloat(QStringLiteral("PRZYCHODY"), receipts, -1, {mk(), kCold, asort}),
+                     before + 1);
     EXPECT_EQ(count(QStringLiteral("MAGA") + y(), QStringLiteral("RODZ_DOK='MM' and PARTIA='L1'")), 2);
     EXPECT_EQ(historyRows(QStringLiteral("Wyzerowana%L1%")), 1);
     EXPECT_FALSE(shown(kCold, asort).contains(QStringLiteral("L1")));
