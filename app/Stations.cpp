@@ -15,6 +15,7 @@
 #include "core/StationContext.h"
 #include "db/Query.h"
 #include "dispatch/ui/DispatchWindow.h"
+#include "dispatch/ui/StationParamsWindow.h"
 #include "labels/ui/DefinitionsWindow.h"
 #include "labels/ui/LabelPreview.h"
 #include "ops/StationParams.h"
@@ -70,6 +71,9 @@ void registerWindows() {
     if (KindEnabled(9))
         registerStationWindow(9,
                               [](StationSession& s, QWidget* parent) { return new SpiceWindow(s, parent); });
+    registerShellWindow(kParamWindow, [](StationContext& choice, QWidget* parent) {
+        return new StationParamsWindow(dm(), choice.Stnwsk, parent);
+    });
     registerShellWindow(kParamOgWindow, [](StationContext& choice, QWidget* parent) {
         return new GeneralParamsWindow(dm(), choice.DataDok, parent);
     });

@@ -2,6 +2,9 @@
 
 #include "core/Notice.h"
 #include "core/StationContext.h"
+#include "dispatch/ui/ClosingWindow.h"
+#include "dispatch/ui/Grids.h"
+#include "dispatch/ui/OrdersPanel.h"
 #include "entry/ui/LookupWindow.h"
 #include "entry/ui/TouchList.h"
 #include "ops/Weighing.h"
@@ -32,22 +35,6 @@ QPushButton* touchButton(const QString& caption, QWidget* parent, int minWidth =
     return b;
 }
 
-QTableWidget* grid(const QStringList& titles, QWidget* parent) {
-    auto* g = new QTableWidget(0, int(titles.size()), parent);
-    g->setHorizontalHeaderLabels(titles);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setVisible(false);
-    g->horizontalHeader()->setStretchLastSection(true);
-    MakeTouchList(g, 32);
-    return g;
-}
-
-QString cell(const DataSet& d, int row, const QString& column) {
-    return d.rows().data[row][d.rows().column(column)].toString().trimmed();
-}
-
 // Fills a grid from a data set: its columns, a caption each; `paint` colours a row.
 void fill(QTableWidget* g, const DataSet& d, const QStringList& columns,
           const std::function<QString(int row, int column, const QString& text)>& shown,
@@ -55,7 +42,7 @@ void fill(QTableWidget* g, const DataSet& d, const QStringList& columns,
     g->setRowCount(d.recordCount());
     for (int r = 0; r < d.recordCount(); ++r)
         for (int c = 0; c < columns.size(); ++c) {
-            auto* item = new QTableWidgetItem(shown(r, c, cell(d, r, columns[c])));
+            auto* item = new QTableWidgetItem(shown(r, c, gridCell(d, r, columns[c])));
             if (paint) paint(r, item);
             g->setItem(r, c, item);
         }
@@ -176,28 +163,20 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
 
     // Views: the order list, the order lines, the weighings.
     views_ = new QStackedWidget(this);
-    auto* orderList = new QWidget(views_);
-    auto* ol = new QHBoxLayout(orderList);
-    ol->setContentsMargins(0, 0, 0, 0);
-    routes_ = grid(
-        {QStringLiteral("Trasa"), QStringLiteral("Zam."), QStringLiteral("Wyd."), QStringLiteral("Nazwa")},
-        orderList);
-    orders_ = grid({QStringLiteral("Nr zamówienia"), QStringLiteral("Kod"), QStringLiteral("Odbiorca"),
-                    QStringLiteral("Status"), QStringLiteral("Ważne")},
-                   orderList);
-    ol->addWidget(routes_, 2);
-    ol->addWidget(orders_, 5);
-    lines_ = grid({QStringLiteral("Zam. kg"), QStringLiteral("Zam. szt"), QStringLiteral("Waż. kg"),
-                   QStringLiteral("Waż. szt"), QStringLiteral("Asort."), QStringLiteral("Nazwa"),
-                   QStringLiteral("Cena"), QStringLiteral("Partia")},
-                  views_);
-    weighings_ = grid({QStringLiteral("Czas"), QStringLiteral("Pojemnik"), QStringLiteral("Asort."),
-                       QStringLiteral("Ilość"), QStringLiteral("Szt."), QStringLiteral("Cena"),
-                       QStringLiteral("Partia"), QStringLiteral("Nazwa")},
-                      views_);
+    ordersPanel_ = new OrdersPanel(*ctl_, views_);
+    routes_ = ordersPanel_->routes();
+    orders_ = ordersPanel_->orders();
+    lines_ = dispatchGrid({QStringLiteral("Zam. kg"), QStringLiteral("Zam. szt"), QStringLiteral("Waż. kg"),
+                           QStringLiteral("Waż. szt"), QStringLiteral("Asort."), QStringLiteral("Nazwa"),
+                           QStringLiteral("Cena"), QStringLiteral("Partia")},
+                          views_);
+    weighings_ = dispatchGrid({QStringLiteral("Czas"), QStringLiteral("Pojemnik"), QStringLiteral("Asort."),
+                               QStringLiteral("Ilość"), QStringLiteral("Szt."), QStringLiteral("Cena"),
+                               QStringLiteral("Partia"), QStringLiteral("Nazwa")},
+                              views_);
     widgets_.insert(int(Wd::Lines), lines_);
     widgets_.insert(int(Wd::Weighings), weighings_);
-    views_->addWidget(orderList);
+    views_->addWidget(ordersPanel_);
     views_->addWidget(lines_);
     views_->addWidget(weighings_);
 
@@ -258,19 +237,6 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     connect(btnTara_, &QPushButton::clicked, this, [this] { ctl_->tare(); });
     connect(btnWykaz_, &QPushButton::clicked, this, [this] { ctl_->key(Qt::Key_F4); });
     connect(cmbPartie_, qOverload<int>(&QComboBox::activated), this, [this](int i) { ctl_->pickBatch(i); });
-    connect(routes_, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (!syncing_ && row >= 0 && row != ctl_->data().trasaRow()) {
-            ctl_->data().selectTrasa(row);
-            refresh();
-        }
-    });
-    connect(orders_, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (!syncing_ && row >= 0 && row != ctl_->data().zamowRow()) {
-            ctl_->data().selectZamow(row);
-            refresh();
-        }
-    });
-    connect(orders_, &QTableWidget::cellDoubleClicked, this, [this] { openChosenOrder(); });
     connect(lines_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!syncing_ && row >= 0 && row != ctl_->data().wagaRow()) ctl_->selectLine(row);
     });
@@ -286,6 +252,19 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
         if (ctl_->FormCloseQuery()) accept();
     };
     ctl_->openOrders = [this] { showOrderList(); };
+    ctl_->closingWindow = [this](ClosingOffer& offer) {
+        ClosingWindow w(offer, this);
+        w.exec();
+        return w.choice();
+    };
+    ordersPanel_->closed = [this] {
+        orderList_ = false;
+        refresh();
+    };
+    ordersPanel_->opened = [this] {
+        orderList_ = false;
+        refresh();
+    };
     connect(ctl_.get(), &DispatchStation::changed, this, &DispatchWindow::refresh);
 }
 
@@ -418,7 +397,7 @@ void DispatchWindow::showOrderList() {
 
 void DispatchWindow::openChosenOrder() {
     orderList_ = false;
-    if (!ctl_->openOrder(true)) orderList_ = true;
+    if (!ctl_->orderEdit()) orderList_ = true;
     refresh();
 }
 
@@ -440,18 +419,7 @@ bool DispatchWindow::eventFilter(QObject* o, QEvent* e) {
             ctl_->endScanning();
             return true;
         }
-        if (o == orders_ || o == routes_) {
-            if (enter) {
-                openChosenOrder();
-                return true;
-            }
-            if (k->key() == Qt::Key_Escape) {
-                orderList_ = false;
-                refresh();
-                return true;
-            }
-            return false;
-        }
+        if (o == orders_ || o == routes_) return orderList_ && ordersPanel_->key(k->key(), k->modifiers());
         const Wd f = fieldOf(o);
         const bool gridMove = (f == Wd::Lines || f == Wd::Weighings) &&
                               (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down ||
@@ -465,6 +433,8 @@ bool DispatchWindow::eventFilter(QObject* o, QEvent* e) {
 }
 
 void DispatchWindow::keyPressEvent(QKeyEvent* e) {
+    // While the order window is shown every key is its own.
+    if (orderList_ && ordersPanel_->key(e->key(), e->modifiers())) return;
     if (ctl_->key(e->key(), e->modifiers())) return;
     if (e->key() == Qt::Key_Escape) return; // the window closes with "Wyjście"
     QDialog::keyPressEvent(e);
@@ -498,7 +468,7 @@ void DispatchWindow::refresh() {
     info_->setText(ctl_->info());
     info_->setVisible(p.infoVisible);
     orderNote_->setText(ctl_->data().orderNote());
-    orderNote_->setVisible(!ctl_->orderSelected() && !ctl_->data().orderNote().isEmpty());
+    orderNote_->setVisible(ctl_->orderSelected() && !ctl_->data().orderNote().isEmpty());
     pnl_->setText(ctl_->keypadDisplay());
     lbAsortZm_->setText(ctl_->lbAsortZm());
     scanResult_->setText(ctl_->scanResult());
@@ -549,32 +519,7 @@ void DispatchWindow::refresh() {
 }
 
 void DispatchWindow::fillOrders() {
-    TdmWD& wd = ctl_->data();
-    fill(
-        routes_, wd.trasy(),
-        {QStringLiteral("TRASA"), QStringLiteral("ILOSC_ZAM"), QStringLiteral("ILOSC_WYD"),
-         QStringLiteral("NAZWA")},
-        [](int, int, const QString& t) { return t; }, nullptr);
-    const DataSet& z = wd.zamow();
-    fill(
-        orders_, z,
-        {QStringLiteral("NR_ZAMOW"), QStringLiteral("KOD"), QStringLiteral("NAZWA"), QStringLiteral("STATUS"),
-         QStringLiteral("WAZNE")},
-        [](int, int, const QString& t) { return t; },
-        [&z](int row, QTableWidgetItem* item) {
-            // The order's state at dispatch: in progress blue, closed green, invoiced red.
-            const int status = cell(z, row, QStringLiteral("STATUS")).toInt();
-            if (status == 2) item->setForeground(Qt::blue);
-            if (status == 3) item->setForeground(Qt::darkGreen);
-            if (status == 4) item->setForeground(Qt::red);
-            if (status != 0) {
-                QFont f = item->font();
-                f.setBold(true);
-                item->setFont(f);
-            }
-        });
-    if (wd.trasaRow() >= 0) routes_->setCurrentCell(wd.trasaRow(), 0);
-    if (wd.zamowRow() >= 0) orders_->setCurrentCell(wd.zamowRow(), 0);
+    ordersPanel_->fill();
 }
 
 void DispatchWindow::fillGrids() {
@@ -596,8 +541,8 @@ void DispatchWindow::fillGrids() {
         },
         [&w](int row, QTableWidgetItem* item) {
             // Unweighed lines red, lines with a note on yellow.
-            if (cell(w, row, QStringLiteral("KG")).toDouble() == 0) item->setForeground(Qt::red);
-            if (!cell(w, row, QStringLiteral("INFO1")).isEmpty())
+            if (gridCell(w, row, QStringLiteral("KG")).toDouble() == 0) item->setForeground(Qt::red);
+            if (!gridCell(w, row, QStringLiteral("INFO1")).isEmpty())
                 item->setBackground(QColor(0xff, 0xff, 0x80));
         });
     const DataSet& z = wd.wazenia();
@@ -612,7 +557,7 @@ void DispatchWindow::fillGrids() {
             return t;
         },
         [&z](int row, QTableWidgetItem* item) {
-            if (cell(z, row, QStringLiteral("ILOSC")).toDouble() < 0)
+            if (gridCell(z, row, QStringLiteral("ILOSC")).toDouble() < 0)
                 item->setForeground(Qt::red); // reversals
         });
     if (wd.wagaRow() >= 0) lines_->setCurrentCell(wd.wagaRow(), 0);

@@ -3,9 +3,8 @@
 // edits and clicks to it; the touch keypad on the right. The scale reading of the station's reading
 // loop reaches the gross field through the controller.
 //
-// Until the order window of the station is registered (`setOrderWindow`), F10 shows a plain list
-// of the day's routes and orders in place of the order lines: Enter or a double click opens the
-// chosen order for weighing.
+// F10 shows the order window (OrdersPanel) in place of the order lines; closing an open document
+// shows the closing window (ClosingWindow).
 #include "dispatch/Dispatch.h"
 #include "shell/StationSession.h"
 
@@ -24,6 +23,8 @@ class QWidget;
 
 namespace wg {
 
+class OrdersPanel;
+
 class DispatchWindow : public QDialog {
     Q_OBJECT
 public:
@@ -40,7 +41,8 @@ public:
     QPushButton* saveButton() const { return btnSave_; }
     QPushButton* scaleButton() const { return btnWaga_; }
     QLineEdit* scanEdit() const { return scanEdit_; }
-    // Shows the plain order list (F10 without an order window of its own).
+    OrdersPanel* ordersPanel() const { return ordersPanel_; }
+    // Shows the order window (F10).
     void showOrderList();
 
     void done(int r) override;
@@ -79,6 +81,7 @@ private:
                 *btnBND_ = nullptr, *btnEndDok_ = nullptr, *btnSave_ = nullptr, *btnStorno_ = nullptr,
                 *btnSort_ = nullptr, *btnPnl8_ = nullptr, *btnSkan_ = nullptr, *btnTara_ = nullptr,
                 *btnWykaz_ = nullptr, *btnZmAso_ = nullptr;
+    OrdersPanel* ordersPanel_ = nullptr;
     QTableWidget *routes_ = nullptr, *orders_ = nullptr, *lines_ = nullptr, *weighings_ = nullptr;
     bool orderList_ = false, syncing_ = false, shown_ = false, closed_ = false;
 };

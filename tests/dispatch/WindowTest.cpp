@@ -6,7 +6,9 @@
 
 #include "core/Config.h"
 #include "core/State.h"
+#include "dispatch/ui/ClosingWindow.h"
 #include "dispatch/ui/DispatchWindow.h"
+#include "dispatch/ui/OrdersPanel.h"
 #include "scale/Settings.h"
 #include "shell/StationScale.h"
 #include "shell/ui/MainWindow.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -37,6 +40,17 @@ protected:
                  .arg(pole, tp)
                  .arg(pinteger)
                  .arg(pstring));
+    }
+    // Lines weighed with the gross weight typed in (no scale), each line's first batch.
+    void weighTyped(DispatchStation& s, const QList<std::pair<const char*, const char*>>& lines) {
+        for (const auto& [asort, kg] : lines) {
+            s.setFocus(Wd::Asort);
+            s.setText(Wd::Asort, asort);
+            s.key(Qt::Key_Return);
+            if (s.text(Wd::Partia).isEmpty()) s.pickBatch(0);
+            s.setText(Wd::Brutto, kg);
+            ASSERT_TRUE(s.WriteAsortExecute()) << lastNotice().toStdString();
+        }
     }
     // The index of the tour's order in the day's list, its route made current.
     int tourRow(DispatchWindow* w) {
@@ -122,8 +136,16 @@ TEST_F(DispatchWindowTest, AWeighingFromTheMainWindowDrivenByKeysReachesTheDatab
         keys(w, QString());
         QTRY_VERIFY_WITH_TIMEOUT(!s.busy(), 10000);
         saved = s.lastSaveOk();
-        // Closed to its opening status, then the window.
+        // Closed to its opening status ("Powrót do edycji" in the closing window), then the window.
+        QTimer::singleShot(0, [] {
+            auto* c = qobject_cast<ClosingWindow*>(QApplication::activeModalWidget());
+            ASSERT_NE(c, nullptr) << "the closing window";
+            ASSERT_NE(c->button(kCloseBack2), nullptr);
+            EXPECT_EQ(c->button(kCloseBack2)->text(), "Powrót do edycji");
+            c->button(kCloseBack2)->click();
+        });
         QTest::keyClick(w->widget(s.focus()), Qt::Key_F11);
+        EXPECT_FALSE(s.documentOpen());
         QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
     });
     QTest::mouseClick(mw.wazenieButton(), Qt::LeftButton);
@@ -157,14 +179,7 @@ TEST_F(DispatchWindowTest, TheWindowRendersAtTouchScreenSizes) {
     ASSERT_GE(row, 0);
     s.data().selectZamow(row);
     ASSERT_TRUE(s.openOrder(true));
-    for (const auto& [asort, kg] : {std::pair{"W101", "10.25"}, {"W103", "6.40"}, {"W112", "7.95"}}) {
-        s.setFocus(Wd::Asort);
-        s.setText(Wd::Asort, asort);
-        s.key(Qt::Key_Return);
-        if (s.text(Wd::Partia).isEmpty()) s.pickBatch(0);
-        s.setText(Wd::Brutto, kg);
-        ASSERT_TRUE(s.WriteAsortExecute()) << lastNotice().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(weighTyped(s, {{"W101", "10.25"}, {"W103", "6.40"}, {"W112", "7.95"}}));
     s.aSetWazeniaExecute();
     s.selectWeighing(1);
     ASSERT_TRUE(s.btnStornoClick());
@@ -189,7 +204,98 @@ TEST_F(DispatchWindowTest, TheWindowRendersAtTouchScreenSizes) {
             EXPECT_TRUE(image.save(
                 QDir(d).filePath(QString("dispatch-%1x%2.png").arg(size.width()).arg(size.height()))));
     }
+    s.closingWindow = [](ClosingOffer&) { return int(kCloseBack); };
     s.OpenCLoseDokExecute();
+    w.reject();
+}
+
+// The order window (colours, legend, keys) and the closing window (container counts, the choice)
+// on the tour's order, the result checked by SQL.
+TEST_F(DispatchWindowTest, TheOrderWindowAndTheClosingWindowCloseAnOrderIntoTheBuffer) {
+    st().DbUser = "SYSDBA";
+    stn.par.MWDPOJEM = 2;
+    const Order tour = tourOrder();
+    const QString other =
+        text("select first 1 nr_zamow from dysponent where data='20.05.2024' and magazyn='01' "
+             "and trasa=" +
+             QString::number(tour.route) + " and nr_zamow<>'" + tour.nr + "'");
+    ASSERT_FALSE(other.isEmpty());
+    exec("update dysponent set status=1 where nr_zamow='" + other + "'");
+    DispatchWindow w(StationSession{q, stn});
+    w.show();
+    DispatchStation& s = w.station();
+    QStringList asked;
+    s.ask = [&](const QString& t, const QString&) {
+        asked << t;
+        return true;
+    };
+    QTest::keyClick(&w, Qt::Key_F10);
+    OrdersPanel* p = w.ordersPanel();
+    ASSERT_TRUE(p->isVisible());
+    EXPECT_TRUE(p->legend()->text().contains("niezakończone"));
+    const int row = tourRow(&w);
+    ASSERT_GE(row, 0);
+    p->fill();
+    int otherRow = -1;
+    for (int r = 0; r < p->orders()->rowCount(); ++r)
+        if (p->orders()->item(r, 1)->text() == other) otherRow = r;
+    ASSERT_GE(otherRow, 0);
+    EXPECT_EQ(p->orders()->item(otherRow, 1)->foreground().color(), QColor(0x66, 0x00, 0x66))
+        << "niezakończone";
+    EXPECT_TRUE(p->orders()->item(otherRow, 1)->font().bold());
+    EXPECT_FALSE(p->printButton()->isEnabled());
+
+    // F4 views the order; closing it changes nothing.
+    s.data().selectZamow(row);
+    QTest::keyClick(w.ordersGrid(), Qt::Key_F4);
+    ASSERT_TRUE(s.documentOpen());
+    EXPECT_FALSE(s.editMode());
+    QTest::keyClick(&w, Qt::Key_F11);
+    EXPECT_FALSE(s.documentOpen());
+    EXPECT_EQ(count("dysponent", "nr_zamow='" + tour.nr + "' and status=0"), 1);
+
+    // F3 edits it; two lines weighed.
+    QTest::keyClick(&w, Qt::Key_F10);
+    tourRow(&w);
+    s.data().selectZamow(row);
+    QTest::keyClick(w.ordersGrid(), Qt::Key_F3);
+    ASSERT_TRUE(s.documentOpen());
+    ASSERT_TRUE(s.editMode());
+    ASSERT_NO_FATAL_FAILURE(weighTyped(s, {{"W101", "10.25"}, {"W103", "6.40"}}));
+    // The closing window: two E2 containers added by clicks, "Zamówienie zakończone".
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* c = qobject_cast<ClosingWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(c, nullptr);
+        seen = true;
+        EXPECT_EQ(c->windowTitle(), "Zamknięcie zamówienia");
+        ASSERT_NE(c->grid(), nullptr);
+        ASSERT_EQ(c->grid()->rowCount(), 3);
+        EXPECT_EQ(c->grid()->item(0, 3)->text(),
+                  text("select upper(nazwa) from kartas2024 where asort='E2'"));
+        for (int i = 0; i < 2; ++i) {
+            const QRect r = c->grid()->visualItemRect(c->grid()->item(0, 0));
+            QTest::mouseClick(c->grid()->viewport(), Qt::LeftButton, {}, r.center());
+        }
+        EXPECT_EQ(c->grid()->item(0, 4)->text(), "2");
+        EXPECT_EQ(c->grid()->item(0, 4)->foreground().color(), QColor(Qt::red));
+        c->grid()->setFocus();
+        c->grid()->setCurrentCell(1, 3);
+        QTest::keyClick(c->grid(), Qt::Key_Plus);
+        QTest::keyClick(c->grid(), Qt::Key_Asterisk);
+        EXPECT_EQ(c->grid()->item(1, 4)->text(), "0");
+        EXPECT_EQ(c->button(kCloseDelete), nullptr) << "not a hand document";
+        c->button(kCloseCompleted)->click();
+    });
+    QTest::keyClick(&w, Qt::Key_F11);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(s.documentOpen()) << lastNotice().toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    const QString o = "nr_zamow='" + tour.nr + "' and data='20.05.2024'";
+    EXPECT_EQ(count("dysponent", o + " and status=3 and magazyn='BUF'"), 1);
+    EXPECT_EQ(count("wazenia", o + " and asort='E2' and kod_poj='E2' and sztuki=2"), 1);
+    EXPECT_EQ(count("maga2024", "rodz_dok='MM' and nr_zamow='" + tour.nr + "' and robr=1 and magazyn='BUF'"),
+              count("wazenia", o));
     w.reject();
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// The lists of the dispatch station's windows: read-only grids of whole rows, one selected.
+#include "db/DataSet.h"
+
+#include <QStringList>
+
+class QTableWidget;
+class QWidget;
+
+namespace wg {
+
+// A grid with the column titles; rows `rowHeight` high for touching (0: the normal height).
+QTableWidget* dispatchGrid(const QStringList& titles, QWidget* parent, int rowHeight = 32);
+// The trimmed text of a column of a data set's row.
+QString gridCell(const DataSet& d, int row, const QString& column);
+
+} // namespace wg
