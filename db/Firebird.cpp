@@ -113,6 +113,12 @@ std::string buildDpb(const ConnectOptions& o) {
     dpb += static_cast<char>(4);
     dpb.append("\x03\x00\x00\x00", 4);
     if (o.remoteOnly) addItem(dpb, isc_dpb_config, QStringLiteral("Providers=Remote"), kConfigField);
+    if (o.connectTimeoutSec > 0) {
+        dpb += static_cast<char>(isc_dpb_connect_timeout);
+        dpb += static_cast<char>(4);
+        const int32_t t = o.connectTimeoutSec;
+        dpb.append(reinterpret_cast<const char*>(&t), 4);
+    }
     return dpb;
 }
 
@@ -249,6 +255,17 @@ void Attachment::close() {
         // The server may be gone; the handle is useless either way.
     }
     handle_ = 0;
+}
+
+qint64 Attachment::id() {
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char buf[32];
+    ISC_STATUS_ARRAY st;
+    isc_db_handle h = handle_;
+    if (isc_database_info(st, &h, sizeof items, items, sizeof buf, buf)) raise(st);
+    if (buf[0] != isc_info_attachment_id) return 0;
+    const short len = static_cast<short>(isc_vax_integer(buf + 1, 2));
+    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buf + 3), len);
 }
 
 void Attachment::drop() {
@@ -720,6 +737,27 @@ void executeImmediate(Attachment& db, Transaction& tr, const QString& sql) {
     ISC_STATUS_ARRAY st;
     if (isc_dsql_execute_immediate(st, db.handle(), tr.handle(), 0, text.constData(), kDialect, nullptr))
         raise(st);
+}
+
+QVariant executeImmediateInt(Attachment& db, Transaction& tr, const QString& sql) {
+    const QByteArray text = encode(sql, kStatementField);
+    Sqlda out(1);
+    // The server converts the returned value to the type asked for here.
+    XSQLVAR& v = out.p->sqlvar[0];
+    out.p->sqld = 1;
+    v.sqltype = SQL_INT64 | 1;
+    v.sqllen = 8;
+    v.sqlscale = 0;
+    v.sqldata = out.alloc(8);
+    v.sqlind = out.ind();
+    *v.sqlind = -1;
+    ISC_STATUS_ARRAY st;
+    if (isc_dsql_exec_immed2(st, db.handle(), tr.handle(), 0, text.constData(), kDialect, nullptr, out.p))
+        raise(st);
+    if (*v.sqlind < 0) return QVariant();
+    qint64 x;
+    std::memcpy(&x, v.sqldata, 8);
+    return x;
 }
 
 void checkService(const QString& host, const QString& user, const QString& password) {

@@ -43,7 +43,8 @@ struct ConnectOptions {
     QString path; // "host:file" or "host/port:file"
     QString user, password, role = QStringLiteral("ADMINISTRATOR");
     QString charset = QStringLiteral("WIN1250");
-    bool remoteOnly = true; // refuse the embedded engine: the server always checks the login
+    bool remoteOnly = true;    // refuse the embedded engine: the server always checks the login
+    int connectTimeoutSec = 0; // how long an attach waits for an unreachable server; 0: the library's
 };
 
 class Attachment {
@@ -60,6 +61,9 @@ public:
     void close();
     void drop(); // drops the database and closes
     unsigned int* handle() { return &handle_; }
+    // The server's number of this attachment (CURRENT_CONNECTION), asked in one round trip; it also
+    // tells whether the server still answers.
+    qint64 id();
 
     // Creates a database (dialect 3) and returns it attached.
     static Attachment create(const ConnectOptions& o, int pageSize = 8192);
@@ -126,6 +130,9 @@ private:
 
 // One statement in its own transaction, for DDL and simple one-off work.
 void executeImmediate(Attachment& db, Transaction& tr, const QString& sql);
+// A statement whose RETURNING clause gives one integer (a key the server drew), in the one round
+// trip of executeImmediate. Null when the statement returned nothing.
+QVariant executeImmediateInt(Attachment& db, Transaction& tr, const QString& sql);
 
 // Checks user and password against the security service of `host`. Throws on refusal.
 // Parameter block items (user, password, role) longer than 255 bytes are refused (Error::input).

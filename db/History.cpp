@@ -40,13 +40,26 @@ bool hasHistory(Tdm& db) {
 
 bool write(Tdm& db, const QString& station, int kind, int protocol, const QString& text) {
     if (&db == &dm()) SetTraceRoutine(QStringLiteral("WriteHist"));
-    if (!db.isConnected() || !hasHistory(db)) return false;
-    return db.RunOptional(
-        QStringLiteral(
-            "insert into WR_Hst (czas,operator,stnwsk,vrs,typ,protok_wagi,opis) values(?,?,?,?,?,?,"
-            "cast(? as varchar(32000)))"),
-        {SV(QDateTime::currentDateTime()), QV(column(st().DbUser, 12)), QV(column(station, 12)),
-         QV(column(kVersion, 20)), kind, protocol, QV(column(text, 32000))});
+    const QString sql = QStringLiteral(
+        "insert into WR_Hst (czas,operator,stnwsk,vrs,typ,protok_wagi,opis) values(?,?,?,?,?,?,"
+        "cast(? as varchar(32000)))");
+    const fb::Params params{SV(QDateTime::currentDateTime()),
+                            QV(column(st().DbUser, 12)),
+                            QV(column(station, 12)),
+                            QV(column(kVersion, 20)),
+                            kind,
+                            protocol,
+                            QV(column(text, 32000))};
+    try {
+        if (!db.connectionLost() && (!db.isConnected() || !hasHistory(db))) return false;
+    } catch (const fb::Error&) {
+        // Lost on the way: the row is kept below.
+    }
+    // A row of no transaction written while the connection is lost goes in after the reconnect,
+    // with the time of the event.
+    if (db.connectionLost() && !db.inTransaction())
+        return db.RunSQLKept(sql, QStringLiteral("wpis historii zdarzeń"), params);
+    return db.RunOptional(sql, params);
 }
 
 } // namespace

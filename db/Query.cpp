@@ -93,21 +93,35 @@ bool Tdm::TestSeSeUser(QString user, QString password) {
 
 bool Tdm::connectWith(const fb::ConnectOptions& o) {
     disconnect();
+    Attempt a = attach(o);
+    if (a.error) {
+        ConnState = -1;
+        LastError = a.error->text();
+        return false;
+    }
+    db_ = std::move(a.db);
+    attachmentId_ = a.id;
+    ++generation_;
+    ConnState = 0;
     try {
-        db_ = std::make_unique<fb::Attachment>(o);
-        ConnState = 0;
-        const QString role = currentRole();
-        if (!o.role.isEmpty() && role.compare(o.role, Qt::CaseInsensitive) != 0)
-            WriteLog(
-                QStringLiteral("Połączenie bez roli %1 (rola: %2) - uprawnienia programu mogą nie wystarczyć")
-                    .arg(o.role, role));
-        return true;
+        checkRole();
     } catch (const fb::Error& e) {
         db_.reset();
         ConnState = -1;
         LastError = e.text();
         return false;
     }
+    options_ = o;
+    return true;
+}
+
+void Tdm::checkRole() {
+    const QString wanted = options_ ? options_->role : QStringLiteral("ADMINISTRATOR");
+    const QString role = currentRole();
+    if (!wanted.isEmpty() && role.compare(wanted, Qt::CaseInsensitive) != 0)
+        WriteLog(
+            QStringLiteral("Połączenie bez roli %1 (rola: %2) - uprawnienia programu mogą nie wystarczyć")
+                .arg(wanted, role));
 }
 
 bool Tdm::dbConnect() {
@@ -124,11 +138,22 @@ bool Tdm::dbConnect() {
 }
 
 void Tdm::disconnect() {
+    if (pending_.valid()) pending_.get(); // an attach in the background ends within its timeout
+    for (const Deferred& k : deferred_)
+        WriteLog(QStringLiteral("Nie zapisano w bazie danych (brak połączenia): ") + k.what +
+                 QStringLiteral(" :: ") + redactSecrets(k.sql));
+    for (const Doubt& d : doubts_)
+        WriteLog(QStringLiteral("Nie ustalono, czy zapis doszedł do bazy danych: ") + d.d.what);
+    deferred_.clear();
+    doubts_.clear();
+    kept_.clear();
     tx_.reset();
     readTx_.reset();
-    kept_.clear();
     txOpen_ = txFailed_ = false;
     db_.reset();
+    options_.reset();
+    lost_ = false;
+    delayMs_ = 0;
 }
 
 bool Tdm::isConnected() const {
@@ -136,7 +161,7 @@ bool Tdm::isConnected() const {
 }
 
 fb::Attachment& Tdm::attachment() {
-    if (!isConnected()) throw fb::Error(QStringLiteral("Brak połączenia z bazą danych"));
+    if (!isConnected() && (txOpen_ || !ensureConnected())) throw lostError();
     return *db_;
 }
 
@@ -148,6 +173,12 @@ QString Tdm::currentRole() {
 // ------------------------------------------------------------------ statements
 
 void Tdm::fail(const fb::Error& e, const QString& sql) {
+    if (e.isConnectionLost()) {
+        WriteLog(QString(e.text()).replace('\n', ' ') + QStringLiteral(" :: ") + redactSecrets(sql));
+        handleLost(e);
+        failLost();
+        return;
+    }
     LastConflict = e.isConflict();
     LastUniqueViolation = e.isUniqueViolation();
     LastError = e.text();
@@ -178,25 +209,36 @@ void Tdm::releaseStatements() {
     kept_.clear();
 }
 
-int Tdm::exec(const QString& sql, const fb::Params& params, bool wantCount) {
+qint64 Tdm::exec(const QString& sql, const fb::Params& params, Result want) {
     if (sql.isEmpty()) return -1;
     if (txOpen_ && txFailed_) {
         // The writer's transaction already failed: nothing more of it runs.
         return -1;
     }
-    const auto run = [&](fb::Transaction& tr) {
-        if (params.empty() && !wantCount) {
+    LastConnectionLost = false;
+    if (!txOpen_ && !ensureConnected()) {
+        failLost();
+        return -1;
+    }
+    const auto run = [&](fb::Transaction& tr) -> qint64 {
+        if (params.empty() && want == Result::Key) {
+            // One round trip, the key in its answer.
+            const QVariant key = fb::executeImmediateInt(tr.attachment(), tr, sql);
+            return key.isNull() ? 0 : key.toLongLong();
+        }
+        if (params.empty() && want == Result::None) {
             // One round trip: no prepare, no describe.
             fb::executeImmediate(tr.attachment(), tr, sql);
             return 0;
         }
         fb::Statement& s = kept(tr, sql);
-        s.run(tr, params);
-        return wantCount ? s.affected() : 0;
+        const fb::Rows rows = s.run(tr, params);
+        if (want == Result::Key) return rows.data.empty() ? 0 : rows.data[0][0].toLongLong();
+        return want == Result::Count ? s.affected() : 0;
     };
     try {
         ++statements_;
-        int n;
+        qint64 n;
         if (txOpen_) {
             n = run(*tx_);
         } else {
@@ -220,6 +262,7 @@ bool Tdm::RunOptional(const QString& sql, const fb::Params& params) {
         else
             kept(tr, sql).run(tr, params);
     };
+    if (!txOpen_ && !ensureConnected()) return false;
     try {
         ++statements_;
         if (txOpen_) {
@@ -232,17 +275,27 @@ bool Tdm::RunOptional(const QString& sql, const fb::Params& params) {
         }
         return true;
     } catch (const fb::Error& e) {
+        if (e.isConnectionLost()) {
+            // Not the statement: the whole transaction is gone with the connection.
+            handleLost(e);
+            failLost();
+            return false;
+        }
         WriteLog(QString(e.text()).replace('\n', ' ') + QStringLiteral(" :: ") + redactSecrets(sql));
         return false;
     }
 }
 
 int Tdm::RunCount(const QString& sql, const fb::Params& params) {
-    return exec(sql, params, true);
+    return static_cast<int>(exec(sql, params, Result::Count));
+}
+
+qint64 Tdm::RunSQLKey(const QString& sql, const fb::Params& params) {
+    return exec(sql, params, Result::Key);
 }
 
 bool Tdm::RunSQL(const QString& sql, const fb::Params& params) {
-    return exec(sql, params, false) >= 0;
+    return exec(sql, params, Result::None) >= 0;
 }
 
 std::optional<DataSet> Tdm::OpenWrite(const QString& sql, const fb::Params& params) {
@@ -257,6 +310,11 @@ std::optional<DataSet> Tdm::OpenWriteKeeping(const QString& sql, const fb::Param
 std::optional<DataSet> Tdm::openWrite(const QString& sql, const fb::Params& params, bool keepPrepared,
                                       const std::function<bool(const fb::Error&)>& keep) {
     if (sql.isEmpty() || (txOpen_ && txFailed_)) return std::nullopt;
+    LastConnectionLost = false;
+    if (!txOpen_ && !ensureConnected()) {
+        failLost();
+        return std::nullopt;
+    }
     const auto run = [&](fb::Transaction& tr) {
         if (keepPrepared) return kept(tr, sql).run(tr, params);
         fb::Statement s(tr, sql);
@@ -275,7 +333,7 @@ std::optional<DataSet> Tdm::openWrite(const QString& sql, const fb::Params& para
         LastError.clear();
         return DataSet(std::move(rows));
     } catch (const fb::Error& e) {
-        if (keep && keep(e)) {
+        if (!e.isConnectionLost() && keep && keep(e)) {
             // The server undid the statement alone; the transaction goes on.
             LastConflict = e.isConflict();
             LastUniqueViolation = e.isUniqueViolation();
@@ -289,14 +347,14 @@ std::optional<DataSet> Tdm::openWrite(const QString& sql, const fb::Params& para
 
 DataSet Tdm::ReadRow(const QString& sql, const fb::Params& params) {
     ++statements_;
-    fb::Transaction& tr = (txOpen_ && !txFailed_ && tx_) ? *tx_ : readTransaction();
-    DataSet ds(kept(tr, sql).runSingleton(tr, params));
+    DataSet ds(guardedRead(sql, [&](fb::Transaction& tr) { return kept(tr, sql).runSingleton(tr, params); }));
     Pusty = ds.isEmpty();
     return ds;
 }
 
 void Tdm::StartSQLA() {
     TransError.clear();
+    LastConnectionLost = LastCommitInDoubt = false;
     if (txOpen_) {
         // A writer forgot to end its transaction: roll it back rather than mix two saves.
         WriteLog(QStringLiteral("StartSQLA: poprzednia transakcja nie została zakończona - wycofana"));
@@ -304,6 +362,12 @@ void Tdm::StartSQLA() {
     }
     txOpen_ = true;
     txFailed_ = false;
+    if (!ensureConnected()) {
+        // Nothing of the writer is sent while the server cannot be reached.
+        failLost();
+        txFailed_ = true;
+        return;
+    }
     try {
         tx_ =
             std::make_unique<fb::Transaction>(attachment(), fb::Transaction::Kind::ReadWrite, LockTimeoutSec);
@@ -329,11 +393,22 @@ bool Tdm::EndSQLA(bool commit) {
         return false; // already rolled back when its statement failed
     }
     try {
+        if (commit && beforeCommit) beforeCommit();
         if (commit)
             tx->commit();
         else
             tx->rollback();
     } catch (const fb::Error& e) {
+        if (e.isConnectionLost()) {
+            // The request may have reached the server and its answer been lost: the commit may
+            // have landed. The writer finds out by what it wrote (resolveInDoubt).
+            tx.reset();
+            handleLost(e);
+            failLost();
+            LastCommitInDoubt = commit;
+            TransError.clear();
+            return false;
+        }
         LastConflict = e.isConflict();
         LastUniqueViolation = e.isUniqueViolation();
         LastError = e.text();
@@ -354,12 +429,30 @@ fb::Transaction& Tdm::readTransaction() {
     return *readTx_;
 }
 
+fb::Rows Tdm::guardedRead(const QString& sql, const std::function<fb::Rows(fb::Transaction&)>& run) {
+    // Inside a writer's transaction the writer is not taken over to a new connection.
+    if (txOpen_ ? lost_ : !ensureConnected()) {
+        failLost();
+        throw lostError();
+    }
+    try {
+        return run((txOpen_ && !txFailed_ && tx_) ? *tx_ : readTransaction());
+    } catch (const fb::Error& e) {
+        if (!e.isConnectionLost()) throw;
+        handleLost(e);
+        failLost();
+        WriteLog(QString(e.text()).replace('\n', ' ') + QStringLiteral(" :: ") + redactSecrets(sql));
+        throw lostError(&e);
+    }
+}
+
 fb::Rows Tdm::query(const QString& sql, const fb::Params& params) {
     ++statements_;
-    fb::Transaction& tr = (txOpen_ && !txFailed_ && tx_) ? *tx_ : readTransaction();
-    if (!params.empty()) return kept(tr, sql).run(tr, params);
-    fb::Statement s(tr, sql);
-    return s.run(params);
+    return guardedRead(sql, [&](fb::Transaction& tr) {
+        if (!params.empty()) return kept(tr, sql).run(tr, params);
+        fb::Statement s(tr, sql);
+        return s.run(params);
+    });
 }
 
 QString Tdm::withRows1(const QString& sql) {
@@ -381,6 +474,14 @@ bool Tdm::Jest(const QString& sql, const fb::Params& params) {
         Pusty = rows.data.empty();
         return !Pusty;
     } catch (const fb::Error& e) {
+        if (e.isConnectionLost()) {
+            LastConnectionLost = true;
+            LastError = TransError = e.text();
+            // Outside a writer's transaction "no row" would be a guess: the caller hears of the
+            // loss. Inside, the transaction has failed and the writer sees it.
+            if (!txOpen_) throw;
+            return false;
+        }
         LastError = e.text();
         TransError = e.text();
         WriteLog(QString(e.text()).replace(QLatin1String("\r\n"), QLatin1String("\n")) + '\r' + sql);

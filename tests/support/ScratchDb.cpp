@@ -34,18 +34,19 @@ void CreateAdministratorRole(fb::Attachment& a) {
     }
 }
 
-ScratchDb::ScratchDb(const QString& tag) {
-    file_ = TestServer::dataDir() + '/' + tag + '_' + QUuid::createUuid().toString(QUuid::Id128).left(16) +
+ScratchDb::ScratchDb(const QString& tag) : ScratchDb(tag, TestServer::host(), TestServer::dataDir()) {}
+
+ScratchDb::ScratchDb(const QString& tag, const QString& host, const QString& dataDir) {
+    file_ = dataDir + '/' + tag + '_' + QUuid::createUuid().toString(QUuid::Id128).left(16) +
             QStringLiteral(".fdb");
-    path_ = TestServer::host() + ':' + file_;
+    path_ = host + ':' + file_;
     try {
         fb::ConnectOptions o = options();
         o.role.clear();
         fb::Attachment a = fb::Attachment::create(o);
         CreateAdministratorRole(a);
     } catch (const fb::Error& e) {
-        ADD_FAILURE() << "Cannot create a scratch database on the test server "
-                      << TestServer::host().toStdString()
+        ADD_FAILURE() << "Cannot create a scratch database on the test server " << host.toStdString()
                       << " (start it with scripts/firebird start): " << e.text().toStdString();
         throw;
     }
@@ -88,7 +89,7 @@ void DbTest::SetUp() {
     st().ExeDir = dir;
     st().HistDir = dir + QStringLiteral("Hist/");
     st().HistFile = dir + QStringLiteral("log.txt");
-    db = std::make_unique<ScratchDb>();
+    db = std::make_unique<ScratchDb>(QStringLiteral("t"), serverHost(), serverDataDir());
     st().DbPath = db->path();
     st().DbUser = TestServer::user();
     st().DbPass = TestServer::password();

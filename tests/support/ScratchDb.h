@@ -25,6 +25,8 @@ void CreateAdministratorRole(fb::Attachment& a);
 class ScratchDb {
 public:
     explicit ScratchDb(const QString& tag = QStringLiteral("t"));
+    // On another server (a private one): its server part ("127.0.0.1/port") and data folder.
+    ScratchDb(const QString& tag, const QString& host, const QString& dataDir);
     ~ScratchDb();
     // A copy of a database file in the server's folder (on this machine), made while no connection
     // holds it: a prepared database for many tests (PreparedDb.h). Null, with the reason in
@@ -51,6 +53,9 @@ protected:
     void TearDown() override;
     // Runs SQL that must succeed (DDL and fixtures), failing the test otherwise.
     void exec(const QString& sql);
+    // The server the scratch database is made on (the shared test server unless a test says).
+    virtual QString serverHost() const { return TestServer::host(); }
+    virtual QString serverDataDir() const { return TestServer::dataDir(); }
 
     std::unique_ptr<ScratchDb> db;
     Tdm& q = dm();
