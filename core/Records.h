@@ -9,6 +9,7 @@ namespace wg {
 // The weighing being prepared; fields are named after the WAZENIA columns, followed by the
 // document fields that never reach WAZENIA.
 struct TRekWaga {
+    qint64 KLUCZ = 0; // the WAZENIA key: of the row loaded, or drawn by the insert of the last write
     QString ASORT;
     double CENA = 0;
     QDateTime CZAS;

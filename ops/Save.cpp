@@ -32,6 +32,13 @@ SaveResult RepeatSave(Tdm& db, int maxAttempts, const std::function<SaveRound(Sa
     return r;
 }
 
+void SaveReadFailed(Tdm& db, const fb::Error& e) {
+    if (db.LastConnectionLost) return; // the query layer has said it already
+    db.LastError = e.text();
+    db.LastConflict = e.isConflict();
+    db.LastUniqueViolation = e.isUniqueViolation();
+}
+
 StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveResult& r) {
     TRekWaga& w = rw();
     const QString savedNumber = w.NUMFAK;
@@ -39,54 +46,59 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
     const int waitsBefore = dmh().waits();
     db().StartSQLA();
     bool ok = !db().transactionFailed();
-    if (ok && o.check) {
-        QString refusal;
-        ok = o.check(refusal);
-        if (!ok && !refusal.isEmpty()) {
-            if (db().inTransaction()) db().EndSQLA(false);
-            r.refused = true;
-            r.error = refusal;
-            return Round::Failed;
-        }
-    }
-    if (ok && o.newDocument && package <= 0) {
-        package = dmh().FnrPaczki();
-        if (package <= 0) {
-            ok = false;
-            if (db().LastError.isEmpty()) db().LastError = QStringLiteral("Brak numeru paczki");
-        }
-    }
-    // What needs no document number goes first: the counter, which every station opening a
-    // document of the series needs, stays locked only from its draw to the commit.
-    if (ok && o.wykaz) ok = ZapiszWykazR();
-    if (ok && o.newDocument) {
-        try {
-            dmh().readPriceAhead(w.ASORT, w.DATA);
-        } catch (const fb::Error& e) {
-            db().RlbSQLA();
-            db().LastError = e.text();
-            ok = false;
-        }
-    }
-    if (ok && o.newDocument) {
-        const QString number = DajNrDokum(db(), w, w.RDOK, w.MAGAZYN, station().DataDok, false, &r.waits);
-        if (number.isEmpty()) {
-            ok = false;
-            r.noPattern = !db().transactionFailed() && db().LastError.isEmpty();
-        } else {
-            r.number = number;
-            w.NR_PACZKI = package;
-        }
-    }
+    w.KLUCZ = 0;
     QString refusal;
-    if (ok && o.writeRow) {
-        ok = !w.NUMFAK.isEmpty() && o.writeRow(refusal);
-    } else if (ok && o.afterInsert) {
-        ok = !w.NUMFAK.isEmpty() && ZapisWazenia(r.klucz) && o.afterInsert(r.klucz);
-    } else {
-        ok = ok && !w.NUMFAK.isEmpty() && ZapisWazenia();
+    try {
+        if (ok && o.check) {
+            ok = o.check(refusal);
+            if (!ok && !refusal.isEmpty()) {
+                if (db().inTransaction()) db().EndSQLA(false);
+                r.refused = true;
+                r.error = refusal;
+                return Round::Failed;
+            }
+        }
+        if (ok && o.newDocument && package <= 0) {
+            package = dmh().FnrPaczki();
+            if (package <= 0) {
+                ok = false;
+                if (db().LastError.isEmpty()) db().LastError = QStringLiteral("Brak numeru paczki");
+            }
+        }
+        // What needs no document number goes first: the counter, which every station opening a
+        // document of the series needs, stays locked only from its draw to the commit.
+        if (ok && o.wykaz) ok = ZapiszWykazR();
+        if (ok && o.newDocument) {
+            try {
+                dmh().readPriceAhead(w.ASORT, w.DATA);
+            } catch (const fb::Error& e) {
+                db().RlbSQLA();
+                db().LastError = e.text();
+                ok = false;
+            }
+        }
+        if (ok && o.newDocument) {
+            const QString number = DajNrDokum(db(), w, w.RDOK, w.MAGAZYN, station().DataDok, false, &r.waits);
+            if (number.isEmpty()) {
+                ok = false;
+                r.noPattern = !db().transactionFailed() && db().LastError.isEmpty();
+            } else {
+                r.number = number;
+                w.NR_PACZKI = package;
+            }
+        }
+        if (ok && o.writeRow) {
+            ok = !w.NUMFAK.isEmpty() && o.writeRow(refusal);
+        } else if (ok && o.afterInsert) {
+            ok = !w.NUMFAK.isEmpty() && ZapisWazenia(r.klucz) && o.afterInsert(r.klucz);
+        } else {
+            ok = ok && !w.NUMFAK.isEmpty() && ZapisWazenia();
+        }
+        ok = ok && ZapiszMaga();
+    } catch (const fb::Error& e) {
+        SaveReadFailed(db(), e);
+        ok = false;
     }
-    ok = ok && ZapiszMaga();
     bool committed = false;
     if (ok) {
         committed = db().EndSQLA(true);
@@ -95,6 +107,7 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
     }
     r.waits += dmh().waits() - waitsBefore;
     if (committed) return Round::Done;
+    if (db().LastCommitInDoubt) return commitInDoubt(o, r);
     r.klucz = 0;
     if (o.newDocument) {
         // The number and package belong to the lost transaction.
@@ -116,8 +129,10 @@ StationOps::Round StationOps::runOnce(const SaveOptions& o, int& package, SaveRe
 SaveResult StationOps::ZapiszWazenie(const SaveOptions& o) {
     // A package number comes from a generator: drawn in the first round, it is never given to
     // anyone else, so the later rounds of this save keep it.
-    int package = o.newDocument ? 0 : rw().NR_PACZKI;
-    return RepeatSave(db(), o.maxAttempts, [&](SaveResult& r) { return runOnce(o, package, r); });
+    return doubt_.guard(db(), rw(), true, [&] {
+        int package = o.newDocument ? 0 : rw().NR_PACZKI;
+        return RepeatSave(db(), o.maxAttempts, [&](SaveResult& r) { return runOnce(o, package, r); });
+    });
 }
 
 StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
@@ -181,19 +196,28 @@ StationOps::Round StationOps::stornoOnce(qint64 klucz, SaveResult& r) {
         r.error = e.text();
         return Round::Failed;
     }
-    const bool ok = ZapisWazenia() && ZapiszMaga();
+    bool ok = false;
+    try {
+        ok = ZapisWazenia() && ZapiszMaga();
+    } catch (const fb::Error& e) {
+        SaveReadFailed(db(), e);
+    }
     bool committed = false;
     if (ok)
         committed = db().EndSQLA(true);
     else if (db().inTransaction())
         db().EndSQLA(false);
     if (committed) return Round::Done;
+    if (db().LastCommitInDoubt) return commitInDoubt({}, r);
     r.error = db().LastError;
     return SaveRetryable(db()) ? Round::Retry : Round::Failed;
 }
 
 SaveResult StationOps::Storno(qint64 klucz, const SaveOptions& o) {
-    return RepeatSave(db(), o.maxAttempts, [&](SaveResult& r) { return stornoOnce(klucz, r); });
+    // A reversal is never "the same weighing": its own check refuses a second one.
+    return doubt_.guard(db(), rw(), false, [&] {
+        return RepeatSave(db(), o.maxAttempts, [&](SaveResult& r) { return stornoOnce(klucz, r); });
+    });
 }
 
 } // namespace wg

@@ -17,10 +17,31 @@ bool tableExists(const QString& name) {
                      Q(name.toUpper()));
 }
 
+QString stnSql(const StationContext& stn, const QString& key, const QString& tp, int i, double f,
+               const QString& s) {
+    return StationInsertPrefix(stn) + QC(key.toUpper()) + QC(tp) + IntLitC(i) + FloatLitC(f) + QC(s) +
+           Q(QString()) + ')';
+}
+
 bool writeStn(Tdm& db, const StationContext& stn, const QString& key, const QString& tp, int i, double f,
               const QString& s) {
-    return db.RunSQL(StationInsertPrefix(stn) + QC(key.toUpper()) + QC(tp) + IntLitC(i) + FloatLitC(f) +
-                     QC(s) + Q(QString()) + ')');
+    return db.RunSQL(stnSql(stn, key, tp, i, f, s));
+}
+
+// The insert of one parameter with the station's current value.
+QString fieldSql(const StationContext& stn, const StationParamField& f) {
+    const QVariant v = f.get(stn);
+    const QString tp(QChar::fromLatin1(f.type));
+    switch (f.type) {
+    case 'S':
+        return stnSql(stn, f.key, tp, 0, 0, v.toString());
+    case 'F':
+        return stnSql(stn, f.key, tp, 0, v.toDouble(), QString());
+    case 'L':
+        return stnSql(stn, f.key, tp, v.toBool() ? 1 : 0, 0, QString());
+    default:
+        return stnSql(stn, f.key, tp, v.toInt(), 0, QString());
+    }
 }
 
 } // namespace
@@ -134,22 +155,16 @@ void UstalParam(Tdm& db, StationContext& stn) {
 }
 
 void SaveParExit(Tdm& db, const StationContext& stn) {
+    // Settings the station leaves on close: when the connection is lost they are written after the
+    // reconnect.
+    const QString what =
+        QStringLiteral("parametry stanowiska %1 (rodzaj %2)").arg(StationKey(stn)).arg(stn.TypStnwsk);
     for (const char* key : {"MMAGAZYN", "MSKAD", "MDOKAD", "BEZWAGI", "MC1POJEM", "MTARA"})
-        WriteStnPar(db, stn, *FindStationParam(QLatin1String(key)));
+        db.RunSQLKept(fieldSql(stn, *FindStationParam(QLatin1String(key))), what);
 }
 
 bool WriteStnPar(Tdm& db, const StationContext& stn, const StationParamField& f) {
-    const QVariant v = f.get(stn);
-    switch (f.type) {
-    case 'S':
-        return WriteStnParS(db, stn, f.key, v.toString());
-    case 'F':
-        return WriteStnParF(db, stn, f.key, v.toDouble());
-    case 'L':
-        return WriteStnParL(db, stn, f.key, v.toBool());
-    default:
-        return WriteStnParI(db, stn, f.key, v.toInt());
-    }
+    return db.RunSQL(fieldSql(stn, f));
 }
 
 bool WriteStationParams(Tdm& db, const StationContext& stn) {

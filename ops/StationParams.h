@@ -23,7 +23,8 @@ void ClearZmienne(StationContext& stn);
 // batch threshold text and the barcode layouts.
 void InitParamOg();
 // Writes back what the stations change while working (warehouse, directions, reading state,
-// container weight, tare).
+// container weight, tare). When the connection is lost they are kept and written after the
+// reconnect (Tdm::RunSQLKept).
 void SaveParExit(Tdm& db, const StationContext& stn);
 // Writes one parameter of the station (its current value, its key and type).
 bool WriteStnPar(Tdm& db, const StationContext& stn, const StationParamField& f);

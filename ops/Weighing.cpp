@@ -33,6 +33,7 @@ void InitDRW(TRekWaga& rw, const DataSet& q) {
     auto i = [&](const char* f) { return static_cast<int>(q.integer(QString::fromLatin1(f), 0)); };
     auto n = [&](const char* f) { return q.number(QString::fromLatin1(f), 0); };
     auto d = [&](const char* f) { return q.date(QString::fromLatin1(f)); };
+    if (q.hasField(QStringLiteral("KLUCZ"))) rw.KLUCZ = q.integer(QStringLiteral("KLUCZ"), 0);
     rw.ASORT = s("ASORT");
     rw.CENA = n("CENA");
     rw.CZAS = q.stamp(QStringLiteral("CZAS"));
@@ -160,7 +161,10 @@ void Tdmu::UstalTypy(TRekWaga& r) {
 }
 
 bool Tdmu::ZapisWazenia() {
-    return db_.RunSQL(insertWazenia(), wazeniaValues());
+    // The key the row gets is known before the commit is sent: a commit whose answer is lost is
+    // resolved by looking the row up (SaveDoubt.cpp).
+    rw_.KLUCZ = db_.RunSQLKey(insertWazenia() + QStringLiteral(" returning klucz"), wazeniaValues());
+    return rw_.KLUCZ >= 0;
 }
 
 bool Tdmu::ZapisWazenia(qint64& klucz) {
@@ -169,6 +173,7 @@ bool Tdmu::ZapisWazenia(qint64& klucz) {
         db_.OpenWrite(insertWazenia() + QStringLiteral(" returning klucz"), wazeniaValues());
     if (!ds || ds->isEmpty()) return false;
     klucz = ds->integer(QStringLiteral("KLUCZ"));
+    rw_.KLUCZ = klucz;
     return klucz != 0;
 }
 
