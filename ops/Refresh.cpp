@@ -21,6 +21,41 @@ Refresh::Refresh(Tdm& q, const StationContext* station)
         if (change) change(s);
     };
     schema_.onError = [this](const QString& e) { problem(e); };
+    // A connection lost before the refresh is attached again now; from here on, a loss ends it.
+    q_.reconnect();
+    losses_ = q_.connectionLosses();
+    hold_ = std::make_unique<Tdm::ReconnectHold>(q_);
+}
+
+Refresh::~Refresh() = default;
+
+QString Refresh::interruptedText() {
+    return QStringLiteral("Odświeżanie bazy zostało przerwane: utracono połączenie z bazą danych. Uruchom je "
+                          "ponownie po przywróceniu połączenia - dokończy to, czego nie zrobiło.");
+}
+
+bool Refresh::guarded(const std::function<bool()>& body) {
+    if (depth_ > 0) return body();
+    struct Depth {
+        int& d;
+        explicit Depth(int& d) : d(++d) {}
+        ~Depth() { --d; }
+    } depth{depth_};
+    bool ok = false;
+    try {
+        ok = body();
+    } catch (const fb::Error& e) {
+        if (!e.isConnectionLost()) throw;
+    }
+    if (!interrupted()) return ok;
+    if (!interruptSaid_) {
+        interruptSaid_ = true;
+        failed_ = true;
+        problems_ << interruptedText();
+        if (message) message(interruptedText());
+        WriteLog(interruptedText());
+    }
+    return false;
 }
 
 bool Refresh::isAdministrator() {
@@ -33,8 +68,10 @@ void Refresh::step(const QString& trace, const QString& text) {
 }
 
 void Refresh::problem(const QString& text) {
-    problems_ << text;
     failed_ = true;
+    // After the loss every step fails the same way: the interruption is said once instead.
+    if (interrupted()) return;
+    problems_ << text;
     if (message) message(text);
 }
 
@@ -84,7 +121,7 @@ void Refresh::uniqueFazy() {
 }
 
 bool Refresh::preflight() {
-    if (!q_.isConnected()) {
+    if (!q_.ensureConnected()) {
         problem(QStringLiteral("Brak połączenia z bazą danych"));
         return false;
     }
@@ -150,11 +187,17 @@ QString Refresh::summary() const {
     const int n = static_cast<int>(schema_.changes().size());
     QString s = dryRun() ? QStringLiteral("Sprawdzenie bazy: do zmiany %1").arg(n)
                          : QStringLiteral("Odświeżanie bazy: wykonano zmian %1").arg(n);
+    if (interruptSaid_)
+        return s + QStringLiteral(", PRZERWANE - utracono połączenie z bazą danych; uruchom je ponownie");
     if (problems_.isEmpty()) return s + QStringLiteral(", bez problemów");
     return s + QStringLiteral(", problemów %1").arg(problems_.size());
 }
 
 bool Refresh::UpdtBaza() {
+    return guarded([this] { return updtBaza(); });
+}
+
+bool Refresh::updtBaza() {
     SetTraceRoutine(QStringLiteral("UpdtBaza"));
     problems_.clear();
     schema_.clearReport();

@@ -7,6 +7,10 @@
 // Each step is reported to `progress` as it is reached and every change to `change`; messages
 // for the operator (what is missing, what failed) are collected in problems() and sent to
 // `message`. In a dry run (`check`) nothing is changed: the report lists what a refresh would do.
+//
+// A refresh that loses the connection stops there: it never goes on over a new connection (the
+// object holds the reconnect for its life), says that it was interrupted, and the next refresh,
+// which is whole on its own, completes it.
 #include "db/Schema.h"
 
 #include <QString>
@@ -22,6 +26,7 @@ public:
     // `station`: the station whose key, kind and protocol the history rows carry and whose
     // document year is the refresh year (the main window's choice); none for the tools.
     explicit Refresh(Tdm& q, const StationContext* station = nullptr);
+    ~Refresh();
 
     std::function<void(const QString&)> progress; // one line per step
     std::function<void(const QString&)> change;   // one line per statement run (or planned)
@@ -48,6 +53,10 @@ public:
     const QString& migratedStation() const { return migratedStation_; }
     int migratedKind() const { return migratedKind_; }
 
+    // The connection was lost while this refresh ran.
+    bool interrupted() const { return q_.connectionLosses() != losses_; }
+    static QString interruptedText();
+
     const QStringList& problems() const { return problems_; }
     const QStringList& changes() const { return schema_.changes(); }
     QString summary() const;
@@ -58,6 +67,11 @@ public:
     static const QStringList& yearTemplates();
 
 private:
+    // Runs a public step; a lost connection ends it, said once.
+    bool guarded(const std::function<bool()>& body);
+    bool updtBaza();
+    bool testProcedur();
+    bool procRoczne(int year);
     bool preflight();
     bool lock();
     void unlock();
@@ -83,6 +97,10 @@ private:
     bool roleOk_ = true;
     bool failed_ = false;
     std::unique_ptr<fb::Transaction> lock_;
+    long losses_ = 0;
+    std::unique_ptr<Tdm::ReconnectHold> hold_;
+    int depth_ = 0;
+    bool interruptSaid_ = false;
 };
 
 } // namespace wg

@@ -29,6 +29,10 @@ const QStringList& Refresh::yearTemplates() {
 }
 
 bool Refresh::TestProcedur() {
+    return guarded([this] { return testProcedur(); });
+}
+
+bool Refresh::testProcedur() {
     SetTraceRoutine(QStringLiteral("TestProcedur"));
     if (progress) progress(QStringLiteral("17: procedury niezależne od roku"));
     QString trace;
@@ -70,6 +74,10 @@ bool Refresh::TestProcedur() {
 }
 
 bool Refresh::ProcRoczne(int year) {
+    return guarded([this, year] { return procRoczne(year); });
+}
+
+bool Refresh::procRoczne(int year) {
     SetTraceRoutine(QStringLiteral("ProcRoczne"));
     const QString y = QString::number(year);
     if (progress) progress(QStringLiteral("18: procedury roku ") + y);
