@@ -63,7 +63,20 @@ bool NoticeModel::ShowNotice(const QString& text, Colour colour, bool question) 
     v.captionYes = captionYes_;
     v.lines = memo_;
     memo_.clear();
-    return presenter_ ? presenter_->present(v) : false;
+    if (!presenter_) return false;
+    // The presenter may be a modal window: what it shows is known while it waits.
+    const std::shared_ptr<NoticePresenter> presenter = presenter_;
+    const QStringList before = shown_;
+    shown_ = v.lines;
+    ++showing_;
+    const bool answer = presenter->present(v);
+    --showing_;
+    shown_ = showing_ > 0 ? before : QStringList();
+    return answer;
+}
+
+void NoticeModel::dismissShown() {
+    if (showing_ > 0 && presenter_) presenter_->dismiss();
 }
 
 namespace {

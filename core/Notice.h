@@ -41,6 +41,8 @@ public:
     // Shows the notice modally. True only when the operator pressed Enter (or the "yes" panel);
     // Escape, "OK" or closing the window any other way is false.
     virtual bool present(const NoticeView& view) = 0;
+    // Closes the notice on screen as "OK" would (a notice that is no longer true).
+    virtual void dismiss() {}
 };
 
 // For programs without windows: prints the notice to standard error and answers no.
@@ -58,12 +60,19 @@ public:
 
     void setPresenter(std::shared_ptr<NoticePresenter> presenter);
     const QStringList& pending() const { return memo_; }
+    // A notice is on screen (its presenter has not returned), and its lines.
+    bool showing() const { return showing_ > 0; }
+    const QStringList& shown() const { return shown_; }
+    // Closes the notice on screen, if any.
+    void dismissShown();
     QString captionNo() const { return captionNo_; }
     QString captionYes() const { return captionYes_; }
 
 private:
     std::shared_ptr<NoticePresenter> presenter_;
     QStringList memo_;
+    QStringList shown_;
+    int showing_ = 0;
     int lineHeight_ = -1;
     QString captionNo_ = QStringLiteral("Escape - Rezygnacja");
     QString captionYes_ = QStringLiteral("Enter - Zatwierdzenie");

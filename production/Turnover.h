@@ -142,6 +142,7 @@ protected:
     // A weighing was saved: the fields cleared and the focus for the next one.
     virtual void afterSave();
 
+    bool writeAsort(); // WriteAsortExecute without its guard against a lost connection
     void showScale(bool on);
     // Field events.
     virtual void lbeEnter(Fz f);

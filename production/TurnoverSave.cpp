@@ -234,6 +234,18 @@ void TurnoverStation::pnlFBruttoClick() {
 // ---------------------------------------------------------------- save
 
 bool TurnoverStation::WriteAsortExecute() {
+    try {
+        return writeAsort();
+    } catch (const fb::Error& e) {
+        if (!e.isConnectionLost()) throw;
+        // The server went away while the save was being prepared: nothing was sent.
+        ShowDbError(QStringLiteral("Ważenie nie zostało zapisane w bazie danych."), e.text());
+        emitChanged();
+        return false;
+    }
+}
+
+bool TurnoverStation::writeAsort() {
     StationContext& s = stn_;
     SetTrace(QStringLiteral("TfmFzL"), QStringLiteral("WriteAsortExecute"));
     TRekWaga& rw = s.RekWaga;
@@ -346,7 +358,10 @@ bool TurnoverStation::btnStornoClick() {
     if (!r.ok && r.error != QLatin1String("Storno niedozwolone")) {
         // A refusal (already reversed as often as weighed) stays silent; a database failure says
         // what failed, the server's text below.
-        ShowDbError(QStringLiteral("Storno nie zostało zapisane w bazie danych."), r.error);
+        if (r.inDoubt)
+            ShowNotice(r.error, kRed);
+        else
+            ShowDbError(QStringLiteral("Storno nie zostało zapisane w bazie danych."), r.error);
         WriteLog(stn_, QStringLiteral("Storno nieudane: ") + QString(r.error).replace(u'\n', u' '));
     } else if (r.ok) {
         WriteLog(stn_,

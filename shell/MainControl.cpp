@@ -209,8 +209,27 @@ void MainControl::btnWazenieClick() {
 void MainControl::FormClose() {
     const StationContext& c = *choice_;
     // A failure is shown and logged once: a failed "Stnwsk" skips the second write.
-    if (!c.Stnwsk.isEmpty() && !SaveSetting(QStringLiteral("Stnwsk"), c.Stnwsk)) return;
+    if (!c.Stnwsk.isEmpty() && !SaveSetting(QStringLiteral("Stnwsk"), c.Stnwsk)) {
+        reportUnwritten();
+        return;
+    }
     if (c.TypStnwsk != -1) SaveSetting(QStringLiteral("TypStnwsk"), QString::number(c.TypStnwsk));
+    reportUnwritten();
+}
+
+void MainControl::reportUnwritten() {
+    Tdm& db = dm();
+    if (db.keptWrites().isEmpty()) return;
+    // One more attempt: the server may be back.
+    db.reconnect();
+    QStringList left = db.keptWrites();
+    if (left.isEmpty()) return;
+    left.removeDuplicates();
+    const QString text = QStringLiteral("Brak połączenia z bazą danych - nie zostały zapisane:\r\n") +
+                         left.join(QStringLiteral("\r\n")) +
+                         QStringLiteral("\r\nZapisy zostały wpisane do dziennika programu.");
+    WriteLog(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
+    ShowNotice(text, kRed);
 }
 
 void MainControl::beforeParamWindow() {

@@ -85,7 +85,8 @@ public:
     // Validates the choice (with `full`, showing the first failure) and loads its parameters.
     bool CheckChoice(bool full);
     void btnWazenieClick();
-    // Writes the station and kind back to the configuration file.
+    // Writes the station and kind back to the configuration file; says what could not be written
+    // to the database for want of a connection (the writes themselves go to the log).
     void FormClose();
 
     // The message of the database check before the dispatch window; empty when it may open.
@@ -108,6 +109,7 @@ public:
     void afterParamWindow();
 
 private:
+    void reportUnwritten();
     void afterKindsFilled();
     void wait(int ms);
     void choiceChanged();

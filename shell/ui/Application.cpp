@@ -16,9 +16,8 @@ std::function<void(const QString&)>& errorBox() {
 }
 
 QString whatFailed(const fb::Error& e) {
-    if (e.isConnectionLost())
-        return QStringLiteral("Połączenie z bazą danych zostało przerwane. Zamknij program i uruchom go "
-                              "ponownie; jeśli to nie pomoże, powiadom administratora systemu.");
+    // The text of a lost connection says that it is being restored (the query layer's own).
+    if (e.isConnectionLost()) return QStringLiteral("Ta czynność nie została wykonana.");
     if (e.isInput()) return QStringLiteral("Danych nie można przesłać do bazy danych.");
     return QStringLiteral("Odczyt danych z bazy danych nie powiódł się.");
 }

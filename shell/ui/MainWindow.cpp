@@ -2,7 +2,9 @@
 
 #include "core/Notice.h"
 #include "core/State.h"
+#include "db/Query.h"
 #include "scale/Scale.h"
+#include "shell/ConnectionWatch.h"
 #include "shell/Rights.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/InfoWindow.h"
@@ -211,6 +213,8 @@ QPushButton* MainWindow::button(const QString& caption) const {
     return nullptr;
 }
 
+MainWindow::~MainWindow() = default;
+
 bool MainWindow::startUp(const std::function<bool()>& login) {
     if (!login()) return false;
     afterLogin();
@@ -218,6 +222,7 @@ bool MainWindow::startUp(const std::function<bool()>& login) {
 }
 
 void MainWindow::afterLogin() {
+    watch_ = std::make_unique<ConnectionWatch>(dm());
     // A newer program version is offered first; installing it ends the program.
     bool ending = false;
     Guarded([&] { ending = OfferUpdateAtStart(); });
@@ -336,6 +341,7 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    watch_.reset(); // the program ends: no more notices about the connection
     Guarded([&] { c_.FormClose(); });
     QWidget::closeEvent(e);
 }

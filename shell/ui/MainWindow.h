@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -19,10 +20,13 @@ class QVBoxLayout;
 
 namespace wg {
 
+class ConnectionWatch;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     MainControl& control() { return c_; }
     // The start sequence: the login (false when the program is to end), then the station choice.
@@ -76,6 +80,8 @@ private:
     QPlainTextEdit* progress_;
     QList<std::pair<QWidget*, std::function<bool(const MainControl&)>>> extraPages_;
     bool syncing_ = false;
+    // From the login to the close: the program's connection watched and restored.
+    std::unique_ptr<ConnectionWatch> watch_;
 };
 
 // Lets window messages run for `ms` milliseconds.

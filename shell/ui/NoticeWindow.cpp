@@ -83,6 +83,10 @@ bool NoticeWindow::present(const NoticeView& view) {
     return answer_;
 }
 
+void NoticeWindow::dismiss() {
+    if (isVisible()) reject();
+}
+
 void NoticeWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (onShown) QTimer::singleShot(0, this, [this] { onShown(*this); });

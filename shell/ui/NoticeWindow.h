@@ -19,6 +19,7 @@ public:
 
     int fontSize() const override { return 14; }
     bool present(const NoticeView& view) override;
+    void dismiss() override;
 
     // For tests: the parts of the notice on screen.
     QPlainTextEdit* memo() const { return memo_; }
