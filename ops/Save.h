@@ -70,6 +70,13 @@ bool SaveRetryable(const Tdm& db);
 // Runs rounds until one is done or failed, or `maxAttempts` rounds were lost to other stations;
 // the next round starts at once (its statements wait their turn in the server's lock queue).
 SaveResult RepeatSave(Tdm& db, int maxAttempts, const std::function<SaveRound(SaveResult&)>& once);
+// The operator's text of a failed save: `what` above the database's text, or, for a save in
+// doubt, the text that says so and what happens next.
+QString FailedSaveText(const SaveResult& r, const QString& what);
+// Runs a station's save handler. A read of it that meets a lost connection (reads throw) ends it
+// as a failed save: `what` and the query layer's text in the notice window; false. Other errors go
+// on to the program's handler.
+bool GuardSave(const std::function<bool()>& save, const QString& what);
 
 // A read inside a save threw `e` (reads throw, unlike the writes): its error is taken as a failed
 // statement's would be (a lost connection has been said by the query layer already); the save then

@@ -16,11 +16,8 @@ void ReportSaveFailure(Tdm& db, StationContext& stn, const TRekWaga& rw, const S
                       rw.DOKAD);
     } else if (r.refused) {
         ShowNotice(r.error, kTeal);
-    } else if (r.inDoubt) {
-        // Not known whether it landed: the text says so, and what happens next.
-        ShowNotice(r.error, kRed);
     } else {
-        ShowDbError(what, r.error);
+        ShowNotice(FailedSaveText(r, what), kRed);
     }
 }
 

@@ -10,8 +10,8 @@ struct StationContext;
 struct TRekWaga;
 
 // No numbering pattern: "Brak wzorca ustalenia numeru dokumentu" (teal) and the history line
-// "Pusty nr dok." with the kind and directions; a refusal: its reason (teal); otherwise `what`
-// with the database's text.
+// "Pusty nr dok." with the kind and directions; a refusal: its reason (teal); a save in doubt: the
+// text that says so; otherwise `what` with the database's text.
 void ReportSaveFailure(Tdm& db, StationContext& stn, const TRekWaga& rw, const SaveResult& r,
                        const QString& what);
 

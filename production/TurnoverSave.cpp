@@ -234,15 +234,10 @@ void TurnoverStation::pnlFBruttoClick() {
 // ---------------------------------------------------------------- save
 
 bool TurnoverStation::WriteAsortExecute() {
-    try {
-        return writeAsort();
-    } catch (const fb::Error& e) {
-        if (!e.isConnectionLost()) throw;
-        // The server went away while the save was being prepared: nothing was sent.
-        ShowDbError(QStringLiteral("Ważenie nie zostało zapisane w bazie danych."), e.text());
-        emitChanged();
-        return false;
-    }
+    const bool ok = GuardSave([this] { return writeAsort(); },
+                              QStringLiteral("Ważenie nie zostało zapisane w bazie danych."));
+    if (!ok) emitChanged();
+    return ok;
 }
 
 bool TurnoverStation::writeAsort() {
@@ -358,10 +353,7 @@ bool TurnoverStation::btnStornoClick() {
     if (!r.ok && r.error != QLatin1String("Storno niedozwolone")) {
         // A refusal (already reversed as often as weighed) stays silent; a database failure says
         // what failed, the server's text below.
-        if (r.inDoubt)
-            ShowNotice(r.error, kRed);
-        else
-            ShowDbError(QStringLiteral("Storno nie zostało zapisane w bazie danych."), r.error);
+        ShowNotice(FailedSaveText(r, QStringLiteral("Storno nie zostało zapisane w bazie danych.")), kRed);
         WriteLog(stn_, QStringLiteral("Storno nieudane: ") + QString(r.error).replace(u'\n', u' '));
     } else if (r.ok) {
         WriteLog(stn_,

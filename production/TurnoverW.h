@@ -112,6 +112,7 @@ signals:
     void changed();
 
 private:
+    bool writeAsort(); // WriteAsortExecute without its guard against a lost connection
     void lbeEnter(Fz f);
     void lbeExit(Fz f);
     void directionLeft(Fz f);

@@ -35,6 +35,13 @@ void TurnoverWStation::pnlFBruttoClick() {
 // ---------------------------------------------------------------- save
 
 bool TurnoverWStation::WriteAsortExecute() {
+    const bool ok = GuardSave([this] { return writeAsort(); },
+                              QStringLiteral("Ważenie nie zostało zapisane w bazie danych."));
+    if (!ok) emitChanged();
+    return ok;
+}
+
+bool TurnoverWStation::writeAsort() {
     StationContext& s = stn_;
     SetTrace(QStringLiteral("TfmRzb"), QStringLiteral("WriteAsortExecute"));
     TRekWaga& rw = s.RekWaga;
@@ -151,7 +158,7 @@ bool TurnoverWStation::reverse() {
     StationOps ops(db_, stn_, rec);
     const SaveResult r = ops.Storno(klucz);
     if (!r.ok && r.error != QLatin1String("Storno niedozwolone")) {
-        ShowDbError(QStringLiteral("Storno nie zostało zapisane w bazie danych."), r.error);
+        ShowNotice(FailedSaveText(r, QStringLiteral("Storno nie zostało zapisane w bazie danych.")), kRed);
         WriteLog(stn_, QStringLiteral("Storno nieudane: ") + QString(r.error).replace(u'\n', u' '));
     } else if (r.ok) {
         WriteLog(stn_,

@@ -2,6 +2,7 @@
 
 #include "core/Notice.h"
 #include "db/Firebird.h"
+#include "db/Query.h"
 #include "shell/ErrorHandler.h"
 
 namespace wg {
@@ -45,7 +46,8 @@ void Guarded(const std::function<void()>& f) {
     try {
         f();
     } catch (const fb::Error& e) {
-        ReportUncaught(e.text(), whatFailed(e));
+        // A lost connection is said in the query layer's Polish words, not the client library's.
+        ReportUncaught(e.isConnectionLost() ? Tdm::lostText() : e.text(), whatFailed(e));
     } catch (const std::exception& e) {
         ReportUncaught(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "core/State.h"
 #include "db/Firebird.h"
+#include "db/Query.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/StationWindows.h"
@@ -131,7 +132,7 @@ TEST_F(MainWindowTest, UncaughtErrorKeepsTheMainWindowUsable) {
 }
 
 // A database error nobody caught goes to the notice window (touch-sized, red): a Polish sentence
-// of what failed, the server's text below it. A lost connection says so.
+// of what failed, the server's text below it. A lost connection says so in Polish.
 TEST_F(MainWindowTest, DatabaseErrorsGoToTheNoticeWindow) {
     writeIni("Stnwsk=SW01\r\nTypStnwsk=1\r\n");
     fb::Error lost(QStringLiteral("Error reading data from the connection."), isc_net_read_err);
@@ -142,16 +143,20 @@ TEST_F(MainWindowTest, DatabaseErrorsGoToTheNoticeWindow) {
     MainWindow w;
     w.afterLogin();
     w.show();
-    for (const QString& sentence : {QStringLiteral("Odczyt danych z bazy danych nie powiódł się."),
-                                    QStringLiteral("Połączenie z bazą danych zostało przerwane.")}) {
+    const struct {
+        QString sentence, below;
+    } said[] = {{QStringLiteral("Odczyt danych z bazy danych nie powiódł się."),
+                 errors[0].text().section(u'\n', 0, 0)},
+                {QStringLiteral("Ta czynność nie została wykonana."), Tdm::lostText()}};
+    for (const auto& c : said) {
         notices->views.clear();
         QTest::mouseClick(w.wazenieButton(), Qt::LeftButton);
         ASSERT_EQ(notices->views.size(), 1);
         const NoticeView& v = notices->views[0];
         EXPECT_EQ(v.colour, kRed);
-        EXPECT_TRUE(v.lines[0].startsWith(sentence)) << v.lines[0].toStdString();
+        EXPECT_TRUE(v.lines[0].startsWith(c.sentence)) << v.lines[0].toStdString();
         EXPECT_TRUE(v.lines[1].isEmpty());
-        EXPECT_EQ(v.lines[2], errors[n - 1].text().section(u'\n', 0, 0));
+        EXPECT_EQ(v.lines[2], c.below);
     }
 }
 
