@@ -130,6 +130,9 @@ public:
     // negative quantities, in the reversed row's warehouse, and its history line, in one
     // transaction. Refused (error "Storno niedozwolone", nothing written) when not allowed.
     SaveResult Stornuj(qint64 klucz, int maxAttempts = 100);
+    // A save or reversal of this station whose commit lost its answer, not known yet whether it
+    // landed: the next save or reversal waits for the answer (SaveDoubt).
+    bool saveInDoubt() const { return doubt_.pending(); }
 
     // ---- closing (DispatchClose.cpp), for the order of the station's record
     // Whether the document has weighings on the dispatch day (false for an empty number).
@@ -162,6 +165,7 @@ private:
     Tdm& db_;
     StationContext& stn_;
     std::unique_ptr<Tdmu> ops_;
+    SaveDoubt doubt_;
     DataSet trasy_, zamow_, waga_, wazenia_, pojem_, pojem23_;
     int route_ = -1;
     QDate date_;

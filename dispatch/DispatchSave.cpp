@@ -60,7 +60,9 @@ void TdmWD::UstalCene(TRekWaga& rw) {
 // ---------------------------------------------------------------- the dispatch save
 
 SaveResult TdmWD::ZapisWagaWyd(const WydSaveOptions& o) {
-    return RepeatSave(db_, o.maxAttempts, [&](SaveResult& r) { return saveOnce(o, r); });
+    return doubt_.guard(db_, stn_.RekWaga, true, [&] {
+        return RepeatSave(db_, o.maxAttempts, [&](SaveResult& r) { return saveOnce(o, r); });
+    });
 }
 
 SaveRound TdmWD::saveOnce(const WydSaveOptions& o, SaveResult& r) {
@@ -79,54 +81,71 @@ SaveRound TdmWD::saveOnce(const WydSaveOptions& o, SaveResult& r) {
 
     db_.StartSQLA();
     if (db_.transactionFailed()) return lost({});
-    if (newDoc) {
-        r.number = DajNrDokum(db_, rw, QStringLiteral("RZ"), rw.MAGAZYN, stn_.DataDok, true);
-        if (r.number.isEmpty()) {
-            r.noPattern = !db_.transactionFailed() && db_.LastError.isEmpty();
-            return lost(r.noPattern ? QStringLiteral("Brak wzorca ustalenia numeru dokumentu") : QString());
+    qint64 klucz = 0;
+    bool ok = false;
+    try {
+        if (newDoc) {
+            r.number = DajNrDokum(db_, rw, QStringLiteral("RZ"), rw.MAGAZYN, stn_.DataDok, true);
+            if (r.number.isEmpty()) {
+                r.noPattern = !db_.transactionFailed() && db_.LastError.isEmpty();
+                return lost(r.noPattern ? QStringLiteral("Brak wzorca ustalenia numeru dokumentu")
+                                        : QString());
+            }
+        }
+        if (o.checkOrder && !newDoc) {
+            // The order is read inside the save: deleted, closed, invoiced or cancelled by another
+            // station since it was opened here, it takes no more weighings. A scanned package locks
+            // the order's row, so that the same package scanned at two stations is stored once.
+            const QString where = QStringLiteral(" where nr_zamow=") + Q(rw.NR_ZAMOW) +
+                                  QStringLiteral(" and data=") + D(rw.DATA) + QStringLiteral(" and kod=") +
+                                  IntLit(rw.KOD);
+            const std::optional<DataSet> d =
+                db_.OpenWrite(QStringLiteral("select status from dysponent") + where +
+                              (rw.EAN.isEmpty() ? QString() : QStringLiteral(" with lock")));
+            if (!d) return lost({});
+            if (d->isEmpty())
+                return lost(QStringLiteral("Zamówienia ") + rw.NR_ZAMOW +
+                            QStringLiteral(" nie ma już w bazie danych."));
+            const int status = int(d->integer(QStringLiteral("STATUS")));
+            if (status == 3 || status == 4 || status == 9)
+                return lost(QStringLiteral("Zamówienie ") + rw.NR_ZAMOW +
+                            (status == 4   ? QStringLiteral(" zostało zafakturowane.")
+                             : status == 9 ? QStringLiteral(" zostało anulowane.")
+                                           : QStringLiteral(" zostało zamknięte na innym stanowisku.")));
+        }
+        if (!rw.EAN.isEmpty()) {
+            // A package already in the order (and not reversed since) is not taken again.
+            const std::optional<DataSet> dup = db_.OpenWrite(
+                QStringLiteral("select sum(ilosc) as ilosc from wazenia where data=") + D(rw.DATA) +
+                QStringLiteral(" and nr_zamow=") + Q(rw.NR_ZAMOW) + QStringLiteral(" and kod=") +
+                IntLit(rw.KOD) + QStringLiteral(" and ean=") + Q(rw.EAN));
+            if (!dup) return lost({});
+            if (!dup->isEmpty() && dup->number(QStringLiteral("ILOSC")) > 0)
+                return lost(
+                    QStringLiteral("Ten kod ") + rw.EAN +
+                    QStringLiteral(" był już zeskanowany do tego zamówienia.\r\nPonowne ważenie tej paczki "
+                                   "tylko na wadze."));
+        }
+        // The row carries the issuing warehouse of its assortment; the header the station's.
+        if (!o.magWyd.isEmpty()) rw.MAGAZYN = o.magWyd;
+        ok = ops_->ZapisWazenia(klucz);
+        rw.MAGAZYN = mag0;
+        if (ok && newDoc) ok = ops_->PiszDysp(1);
+    } catch (const fb::Error& e) {
+        SaveReadFailed(db_, e);
+    }
+    rw.MAGAZYN = mag0;
+    if (!ok) return lost({});
+    if (!db_.EndSQLA(true)) {
+        if (!db_.LastCommitInDoubt) return lost({});
+        // The commit lost its answer: the row is looked up by its key.
+        TRekWaga entered = rw;
+        entered.NR_ZAMOW = number0;
+        if (doubt_.afterCommit(db_, rw, entered, newDoc ? rw.NR_ZAMOW : QString(), r) != 1) {
+            const QString said = r.error; // not saved, or not known yet
+            return lost(said);
         }
     }
-    if (o.checkOrder && !newDoc) {
-        // The order is read inside the save: deleted, closed, invoiced or cancelled by another
-        // station since it was opened here, it takes no more weighings. A scanned package locks
-        // the order's row, so that the same package scanned at two stations is stored once.
-        const QString where = QStringLiteral(" where nr_zamow=") + Q(rw.NR_ZAMOW) +
-                              QStringLiteral(" and data=") + D(rw.DATA) + QStringLiteral(" and kod=") +
-                              IntLit(rw.KOD);
-        const std::optional<DataSet> d =
-            db_.OpenWrite(QStringLiteral("select status from dysponent") + where +
-                          (rw.EAN.isEmpty() ? QString() : QStringLiteral(" with lock")));
-        if (!d) return lost({});
-        if (d->isEmpty())
-            return lost(QStringLiteral("Zamówienia ") + rw.NR_ZAMOW +
-                        QStringLiteral(" nie ma już w bazie danych."));
-        const int status = int(d->integer(QStringLiteral("STATUS")));
-        if (status == 3 || status == 4 || status == 9)
-            return lost(QStringLiteral("Zamówienie ") + rw.NR_ZAMOW +
-                        (status == 4   ? QStringLiteral(" zostało zafakturowane.")
-                         : status == 9 ? QStringLiteral(" zostało anulowane.")
-                                       : QStringLiteral(" zostało zamknięte na innym stanowisku.")));
-    }
-    if (!rw.EAN.isEmpty()) {
-        // A package already in the order (and not reversed since) is not taken again.
-        const std::optional<DataSet> dup =
-            db_.OpenWrite(QStringLiteral("select sum(ilosc) as ilosc from wazenia where data=") + D(rw.DATA) +
-                          QStringLiteral(" and nr_zamow=") + Q(rw.NR_ZAMOW) + QStringLiteral(" and kod=") +
-                          IntLit(rw.KOD) + QStringLiteral(" and ean=") + Q(rw.EAN));
-        if (!dup) return lost({});
-        if (!dup->isEmpty() && dup->number(QStringLiteral("ILOSC")) > 0)
-            return lost(
-                QStringLiteral("Ten kod ") + rw.EAN +
-                QStringLiteral(" był już zeskanowany do tego zamówienia.\r\nPonowne ważenie tej paczki "
-                               "tylko na wadze."));
-    }
-    // The row carries the issuing warehouse of its assortment; the header the station's.
-    if (!o.magWyd.isEmpty()) rw.MAGAZYN = o.magWyd;
-    qint64 klucz = 0;
-    bool ok = ops_->ZapisWazenia(klucz);
-    rw.MAGAZYN = mag0;
-    if (ok && newDoc) ok = ops_->PiszDysp(1);
-    if (!ok || !db_.EndSQLA(true)) return lost({});
     r.klucz = klucz;
     return SaveRound::Done;
 }
@@ -153,9 +172,11 @@ bool TdmWD::StornoAllowed(qint64 klucz) {
 }
 
 SaveResult TdmWD::Stornuj(qint64 klucz, int maxAttempts) {
-    return RepeatSave(db_, maxAttempts, [&](SaveResult& r) {
-        TRekWaga rec; // the reversal's own record: the weighing being entered stays as it is
-        return stornoOnce(klucz, rec, r);
+    return doubt_.guard(db_, stn_.RekWaga, false, [&] {
+        return RepeatSave(db_, maxAttempts, [&](SaveResult& r) {
+            TRekWaga rec; // the reversal's own record: the weighing being entered stays as it is
+            return stornoOnce(klucz, rec, r);
+        });
     });
 }
 
@@ -189,7 +210,11 @@ SaveRound TdmWD::stornoOnce(qint64 klucz, TRekWaga& rec, SaveResult& r) {
     WriteHist(db_, stn_,
               QStringLiteral("STORNO: ") + rec.NR_ZAMOW + QStringLiteral(" asort:") + rec.ASORT + u' ' +
                   QString::number(q, 'f', 3));
-    if (!db_.EndSQLA(true)) return lost({});
+    if (!db_.EndSQLA(true)) {
+        if (!db_.LastCommitInDoubt) return lost({});
+        // The commit lost its answer: the reversal's row is looked up by its key.
+        if (doubt_.afterCommit(db_, rec, rec, QString(), r) != 1) return SaveRound::Failed;
+    }
     r.klucz = key;
     r.number = rec.NR_ZAMOW;
     return SaveRound::Done;

@@ -192,7 +192,8 @@ void DispatchStation::finishSave(bool stable, double weighed) {
     }
     if (!stn_.trybSkanowania && panels_.scaleOn) brutto_->setText(PadLeft(FormatWeight(stn_, weighed), 10));
     QString message;
-    const bool ok = storeWeighing(weighed, message);
+    // A read meeting a lost connection ends the save as failed, said in the notice window.
+    const bool ok = GuardSave([&] { return storeWeighing(weighed, message); }, kFailed);
     afterSave(ok, message);
 }
 
@@ -280,7 +281,10 @@ bool DispatchStation::storeWeighing(double weighed, QString& message) {
     o.magWyd = mag;
     const SaveResult r = wd_.ZapisWagaWyd(o);
     if (!r.ok) {
-        message = r.error.isEmpty() ? kFailed : kFailed + QStringLiteral("\r\n") + r.error;
+        // A save in doubt says so and what happens next.
+        message = r.inDoubt           ? r.error
+                  : r.error.isEmpty() ? kFailed
+                                      : kFailed + QStringLiteral("\r\n") + r.error;
         WriteLog(stn_, QStringLiteral("Nieudany zapis: ") + rw.NR_ZAMOW + u' ' + rw.ASORT + u' ' +
                            QString(r.error).replace(u'\n', u' '));
         return false;
@@ -348,7 +352,7 @@ bool DispatchStation::btnStornoClick() {
         recount();
         showSums();
     } else if (r.error != QLatin1String("Storno niedozwolone")) {
-        ShowDbError(QStringLiteral("Storno nie zostało zapisane w bazie danych."), r.error);
+        ShowNotice(FailedSaveText(r, QStringLiteral("Storno nie zostało zapisane w bazie danych.")), kRed);
     }
     focus_ = Wd::None;
     setFocus(Wd::Weighings);
