@@ -137,6 +137,10 @@ SaveRound TdmWD::closeOnce(const CloseRequest& q, CloseResult& out, SaveResult& 
                 return lost(QStringLiteral("Zamówienie ") + rw.NR_ZAMOW +
                             QStringLiteral(" nie ma numeru paczki: nie można go przenieść do magazynu ") +
                             st().plant.MagBuf + QStringLiteral("."));
+            const QString buf = st().plant.MagBuf.trimmed();
+            if (ops_->dmh().dir(buf).wsk.trimmed() != QLatin1String("M"))
+                return lost(QStringLiteral("Magazynu bufor ") + buf +
+                            QStringLiteral(" nie ma w kartotece magazynów."));
             if (!ops_->dmh().TworzMM()) return lost({});
         }
     }

@@ -1,12 +1,16 @@
 // Transfer documents into the buffer warehouse and package numbers.
 #include "core/Dates.h"
 #include "core/Literals.h"
+#include "core/Numbers.h"
 #include "core/Records.h"
 #include "core/State.h"
 #include "core/StationContext.h"
 #include "db/Query.h"
 #include "warehouse/Movement.h"
 #include "warehouse/Numbering.h"
+
+#include <QHash>
+#include <vector>
 
 namespace wg {
 
@@ -81,6 +85,38 @@ struct Side {
     int nrPaczki = 0;
 };
 
+// Stock-card changes of many lines summed per card row (warehouse, assortment, batch, price and
+// side), in the order the rows first appear, so that an order of many weighings changes each row
+// once: the cards end the same as with one change per line, without one statement per weighing.
+class KamaSums {
+public:
+    void add(const MagaLine& m, double issue, double receipt) {
+        const QString key = m.magazyn + u'|' + m.asort + u'|' + m.partia + u'|' + FloatLit(m.cena) + u'|' +
+                            QString::number(m.robr);
+        auto it = index_.constFind(key);
+        if (it == index_.constEnd()) {
+            it = index_.insert(key, int(sums_.size()));
+            sums_.push_back({m, 0, 0});
+        }
+        Sum& s = sums_[*it];
+        s.issue += issue;
+        s.receipt += receipt;
+    }
+    bool apply(Tdmh& h, int mode) const {
+        for (const Sum& s : sums_)
+            if (!h.P_AktuKama(s.line, mode, RoundTo(4, s.issue), RoundTo(4, s.receipt))) return false;
+        return true;
+    }
+
+private:
+    struct Sum {
+        MagaLine line;
+        double issue, receipt;
+    };
+    std::vector<Sum> sums_;
+    QHash<QString, int> index_;
+};
+
 } // namespace
 
 bool Tdmh::TworzMM() {
@@ -113,6 +149,7 @@ bool Tdmh::TworzMM() {
         DataSet rows = old;
         out.nrDok = rows.str(QStringLiteral("NR_DOK"));
         out.nrPaczki = static_cast<int>(rows.integer(QStringLiteral("NR_PACZKI")));
+        KamaSums undo;
         for (rows.first(); !rows.eof(); rows.next()) {
             MagaLine m = InitMagaMM(rokmc);
             m.magazyn = mag;
@@ -121,8 +158,9 @@ bool Tdmh::TworzMM() {
             m.cena = rows.number(QStringLiteral("CENA_BRUTTO"));
             m.robr = issue ? 2 : 1;
             const double q = rows.number(QStringLiteral("ILOSC"));
-            if (!(issue ? P_AktuKama(m, mode, -q, 0) : P_AktuKama(m, mode, 0, -q))) return false;
+            issue ? undo.add(m, -q, 0) : undo.add(m, 0, -q);
         }
+        if (!undo.apply(*this, mode)) return false;
         return db_.RunSQL(QStringLiteral("delete from ") + maga + where(mag));
     };
     try {
@@ -137,6 +175,7 @@ bool Tdmh::TworzMM() {
             QStringLiteral(" and data=") + D(docDate) + QStringLiteral(" and KOD=") + IntLit(rw_.KOD));
         MagaLine m = InitMagaMM(rokmc);
         m.nr_zamow = rw_.NR_ZAMOW;
+        KamaSums outCards, inCards;
         for (w.first(); !w.eof(); w.next()) {
             m.asort = w.str(QStringLiteral("ASORT"));
             m.partia = w.str(QStringLiteral("PARTIA"));
@@ -152,14 +191,17 @@ bool Tdmh::TworzMM() {
             m.kierunek = magBuf;
             m.nr_dok = out.nrDok;
             m.nr_paczki = out.nrPaczki;
-            if (!AddMaga(m) || !P_AktuKama(m, vpMag, m.ilosc, 0)) return false;
+            if (!AddMaga(m)) return false;
+            outCards.add(m, m.ilosc, 0);
             m.robr = 1;
             m.magazyn = magBuf;
             m.kierunek = rw_.MAGAZYN;
             m.nr_dok = in.nrDok;
             m.nr_paczki = in.nrPaczki;
-            if (!AddMaga(m) || !P_AktuKama(m, vpBuf, 0, m.ilosc)) return false;
+            if (!AddMaga(m)) return false;
+            inCards.add(m, 0, m.ilosc);
         }
+        if (!outCards.apply(*this, vpMag) || !inCards.apply(*this, vpBuf)) return false;
         // The order moves to the buffer warehouse once. A package number 0 names no order (it
         // would move every row without a package), so those rows are left alone.
         if (rw_.NR_PACZKI != 0) {

@@ -7,8 +7,14 @@
 // - one dispatch save (the order read inside the save, the row inserted returning its key, the
 //   commit) against the commit floor of its row (the same row inserted by the raw client with its
 //   values written in the statement, and the commit), with the messages each sends to the server,
-//   counted on the client's sockets.
+//   counted on the client's sockets;
+// - closing an order of 500 weighings into the buffer warehouse (status, header totals, the
+//   transfer's two lines per weighing, the stock cards of both warehouses, the order moved)
+//   against the raw client making the same inserts and updates (the same lines inserted with their
+//   values in the statements, the same stock-card rows updated, the same orders and weighings
+//   updated) and committing, each pair on orders of its own made alike.
 // The figures go to standard output as a table; scripts/bench-dispatch runs it.
+#include "core/Dates.h"
 #include "core/Literals.h"
 #include "core/Records.h"
 #include "core/State.h"
@@ -36,7 +42,7 @@ using bench::fail;
 
 constexpr int kRoute = 9001;      // the route of 500 orders
 constexpr int kOrderRoute = 9002; // the route of the orders weighed here
-constexpr int kRouteOrders = 500, kLines = 40, kWeighingsPerLine = 5;
+constexpr int kRouteOrders = 500, kLines = 40, kWeighingsPerLine = 5, kClosedWeighings = 500;
 
 double since(Clock::time_point t0) {
     return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
@@ -134,13 +140,153 @@ Plant& plant() {
     return p;
 }
 
+// A value as an SQL literal of the raw statements.
+QString literal(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("null");
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return Q(v.toString());
+    case QMetaType::QDate:
+        return D(v.toDate());
+    case QMetaType::QDateTime:
+        return StampLit(v.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatLit(v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+
+// Orders to close: each a copy of a template of 500 weighings (40 assortments, their batches and
+// prices) under a number and package of its own, made before it is measured.
+struct Closing {
+    Plant& p = plant();
+    int next = 0;
+    const QString year = QString::number(p.today.year());
+
+    Closing() {
+        dm().StartSQLA();
+        for (int i = 0; i < kClosedWeighings; ++i) {
+            const QString asort = p.asorts[i % kLines];
+            dm().RunSQL(
+                QStringLiteral("insert into wazenia (data,kod,trasa,nr_zamow,magazyn,asort,ilosc,sztuki,"
+                               "cena,upust,status,stanowisko,kod_op,nr_term,operator,czas,partia) values "
+                               "(?,?,?,'BENCH/TPL',?,?,?,0,?,0,3,'SW05','',0,'SYSDBA',current_timestamp,?)"),
+                {p.today, p.kod, kOrderRoute, p.cold, asort, 1.0 + (i % 17) * 0.125, (i % 3) * 4.5,
+                 QString::number(p.today.dayOfYear()).rightJustified(3, '0') + asort});
+        }
+        if (!dm().EndSQLA(true)) fail(QStringLiteral("closing template: ") + dm().LastError);
+    }
+    // A new order of 500 weighings: its number.
+    QString make() {
+        const QString nr = QStringLiteral("BENCH/C%1").arg(++next);
+        const int package = 700000 + next;
+        dm().StartSQLA();
+        dm().RunSQL(
+            QStringLiteral("insert into dysponent (nr_paczki,data,trasa,nr_kol_tra,kod,nr_zamow,szt_zam,"
+                           "ilosc_zam,szt_wyd,ilosc_wyd,status,priorytet,magazyn) values "
+                           "(?,?,?,1,?,?,0,1000,0,0,2,0,?)"),
+            {package, p.today, kOrderRoute, p.kod, nr, p.cold});
+        dm().RunSQL(
+            QStringLiteral("insert into wazenia (data,kod,trasa,nr_zamow,magazyn,asort,ilosc,sztuki,cena,"
+                           "upust,status,stanowisko,kod_op,nr_term,operator,czas,partia) select data,kod,"
+                           "trasa,?,magazyn,asort,ilosc,sztuki,cena,upust,status,stanowisko,kod_op,nr_term,"
+                           "operator,czas,partia from wazenia where nr_zamow='BENCH/TPL'"),
+            {nr});
+        if (!dm().EndSQLA(true)) fail(QStringLiteral("order to close: ") + dm().LastError);
+        return nr;
+    }
+    // The program's closing of an order: "Zamówienie zakończone" with the transfer.
+    bool close(TdmWD& wd, const QString& nr) {
+        TRekWaga& rw = p.station.RekWaga;
+        InitRW(rw, p.today, p.station);
+        rw.NR_ZAMOW = nr;
+        rw.KOD = p.kod;
+        rw.TRASA = kOrderRoute;
+        rw.STATUS = 2;
+        CloseRequest q;
+        q.choice = kCloseCompleted;
+        q.transfer = true;
+        const CloseResult r = wd.CLoseDokEnd(q);
+        if (!r.ok) std::fprintf(stderr, "closing: %s\n", qPrintable(r.error));
+        return r.ok;
+    }
+    // The same inserts and updates for another order, from the rows a closing wrote for `closed`:
+    // statements with %1 for the order number and %2 for its package.
+    QStringList rawWrites(const QString& closed) {
+        QStringList out;
+        const QString maga = QStringLiteral("MAGA") + year;
+        DataSet m = dm().Open(QStringLiteral("select * from ") + maga +
+                              QStringLiteral(" where rodz_dok='MM' and nr_zamow=") + Q(closed));
+        if (m.recordCount() != 2 * kClosedWeighings)
+            fail(QStringLiteral("closing wrote %1 lines").arg(m.recordCount()));
+        struct Card {
+            QString mag, asort, partia;
+            double cena = 0, q = 0;
+            int robr = 0;
+        };
+        QList<Card> cards;
+        const QString cols = m.fields().join(u',');
+        for (m.first(); !m.eof(); m.next()) {
+            QStringList values;
+            for (int c = 0; c < m.fields().size(); ++c) {
+                const QString f = m.fields()[c].toUpper();
+                values << (f == QLatin1String("NR_ZAMOW")                            ? QStringLiteral("'%1'")
+                           : f == QLatin1String("ID") || f == QLatin1String("KLUCZ") ? QStringLiteral("null")
+                                                                                     : literal(m.value(c)));
+            }
+            out << QStringLiteral("insert into ") + maga + QStringLiteral(" (") + cols +
+                       QStringLiteral(") values (") + values.join(u',') + u')';
+            const Card c{m.str(QStringLiteral("MAGAZYN")),  m.str(QStringLiteral("ASORT")),
+                         m.str(QStringLiteral("PARTIA")),   m.number(QStringLiteral("CENA_BRUTTO")),
+                         m.number(QStringLiteral("ILOSC")), int(m.integer(QStringLiteral("ROBR")))};
+            auto it = std::find_if(cards.begin(), cards.end(), [&](const Card& k) {
+                return k.mag == c.mag && k.asort == c.asort && k.partia == c.partia && k.cena == c.cena &&
+                       k.robr == c.robr;
+            });
+            if (it == cards.end())
+                cards << c;
+            else
+                it->q += c.q;
+        }
+        const QString rokmc = YearMonth(p.today), buf = QString::fromLatin1(trade::demo::kBuffer);
+        for (const Card& c : cards) {
+            const QString add = c.robr == 1 ? QStringLiteral(" SET PRZYCHODY=PRZYCHODY+%1").arg(c.q)
+                                            : QStringLiteral(" SET ROZCHODY=ROZCHODY+%1").arg(c.q);
+            out << QStringLiteral("UPDATE KAMA") + year + add + QStringLiteral(" WHERE ROKMC=") + Q(rokmc) +
+                       QStringLiteral(" AND TYPM=1 and MAGAZYN=") + Q(c.mag) + QStringLiteral(" and ASORT=") +
+                       Q(c.asort);
+            if (c.mag == buf)
+                out << QStringLiteral("UPDATE KAMA") + year + add + QStringLiteral(" WHERE ROKMC=") +
+                           Q(rokmc) + QStringLiteral(" AND TYPM=2 and MAGAZYN=") + Q(c.mag) +
+                           QStringLiteral(" and ASORT=") + Q(c.asort) + QStringLiteral(" AND PARTIA=") +
+                           Q(c.partia) + QStringLiteral(" AND CENA=") + FloatLit(c.cena);
+        }
+        const QString where = QStringLiteral(" where nr_zamow='%1' and data=") + D(p.today) +
+                              QStringLiteral(" and kod=") + QString::number(p.kod);
+        out << QStringLiteral("update dysponent set status=3, typm=0") + where
+            << QStringLiteral("update wazenia set status=3, typm=0") + where
+            << QStringLiteral("update LICZNIKDOK set licznik=licznik+1 where rok=0")
+            << QStringLiteral("update LICZNIKDOK set licznik=licznik+1 where rok=0")
+            << QStringLiteral("update dysponent set magazyn='BUF' where nr_paczki=%2")
+            << QStringLiteral("update zamsprz set magazyn='BUF' where nr_paczki=%2")
+            << QStringLiteral("update zzamsprz set magazyn='BUF' where nr_paczki=%2")
+            << QStringLiteral("update wazenia set magazyn='BUF' where data=") + D(p.today) +
+                   QStringLiteral(" and nr_zamow='%1' and kod=") + QString::number(p.kod);
+        return out;
+    }
+};
+
 struct Pair {
     std::vector<double> a, b;
     long aMsgs = 0, bMsgs = 0;
 };
 
 // `program` and `raw` alternately, the order swapped every pair; the first rounds warm both up.
-Pair alternate(int pairs, const std::function<void()>& program, const std::function<void()>& raw) {
+// `before` runs untimed ahead of each pair.
+Pair alternate(int pairs, const std::function<void()>& program, const std::function<void()>& raw,
+               const std::function<void()>& before = {}, int warmup = 10) {
     Pair out;
     const auto timed = [](const std::function<void()>& f, std::vector<double>* into, long* msgs) {
         const long m0 = bench::messagesSent();
@@ -152,8 +298,9 @@ Pair alternate(int pairs, const std::function<void()>& program, const std::funct
             *msgs += bench::messagesSent() - m0;
         }
     };
-    for (int i = -10; i < pairs; ++i) {
+    for (int i = -warmup; i < pairs; ++i) {
         const bool warm = i < 0;
+        if (before) before();
         if (i % 2 == 0) {
             timed(program, warm ? nullptr : &out.a, &out.aMsgs);
             timed(raw, warm ? nullptr : &out.b, &out.bMsgs);
@@ -256,6 +403,33 @@ int main() {
         });
     if (failed) fail(QStringLiteral("%1 dispatch saves failed").arg(failed));
     print("dispatch save / its row's floor", save, pairs);
-    std::printf("goal: x p50 <= 2.0, messages <= 12\n");
+    std::printf("goal: x p50 <= 2.0, messages <= 12\n\n");
+
+    // Closing an order of 500 weighings with its transfer, against the raw client's same writes.
+    const int closePairs = env("WG_BENCH_CLOSE_PAIRS", "10").toInt();
+    Closing closing;
+    const QString first = closing.make();
+    if (!closing.close(wd, first)) fail(QStringLiteral("closing failed"));
+    const QStringList raw = closing.rawWrites(first);
+    QString nextProgram, nextRaw;
+    int nextPackage = 0, closeFailed = 0;
+    Pair close = alternate(
+        closePairs, [&] { closeFailed += closing.close(wd, nextProgram) ? 0 : 1; },
+        [&] {
+            fb::Transaction tr(floorDb);
+            for (const QString& sql : raw)
+                fb::executeImmediate(floorDb, tr, sql.arg(nextRaw, QString::number(nextPackage)));
+            tr.commit();
+        },
+        [&] {
+            nextProgram = closing.make();
+            nextRaw = closing.make();
+            nextPackage = 700000 + closing.next;
+        },
+        2);
+    if (closeFailed) fail(QStringLiteral("%1 closings failed").arg(closeFailed));
+    std::printf("(%lld raw statements per closing)\n", static_cast<long long>(raw.size()));
+    print("closing 500 weighings + transfer", close, closePairs);
+    std::printf("goal: x p50 <= 2.0\n");
     return 0;
 }

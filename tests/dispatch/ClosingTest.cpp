@@ -221,8 +221,16 @@ TEST_F(OrderClosing, AFailingTransferLeavesTheOrderOpenAndUnchanged) {
     EXPECT_EQ(status(), 2);
     EXPECT_EQ(snapshot(), before);
 
-    // A package number 0 is never transferred: refused with the reason, nothing written.
+    // A buffer warehouse that does not exist: refused with the reason, nothing written.
     exec("drop trigger T_TEST_MM");
+    st().plant.MagBuf = "XYZ";
+    station->key(Qt::Key_F11);
+    EXPECT_TRUE(station->documentOpen());
+    EXPECT_TRUE(lastNotice().contains("Magazynu bufor XYZ nie ma")) << lastNotice().toStdString();
+    EXPECT_EQ(snapshot(), before);
+    st().plant.MagBuf = "BUF";
+
+    // A package number 0 is never transferred: refused with the reason, nothing written.
     exec("update dysponent set nr_paczki=0 where " + order());
     stn.RekWaga.NR_PACZKI = 0;
     const QString zero = snapshot();

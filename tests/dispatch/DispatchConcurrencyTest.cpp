@@ -1,4 +1,5 @@
-// Two dispatch stations weighing the same order at once, each on its own connection and context.
+// Two dispatch stations weighing, reversing and closing the same order at once, each on its own
+// connection and context.
 #include "dispatch/DispatchFixture.h"
 
 #include "core/Records.h"
@@ -107,6 +108,41 @@ TEST_F(DispatchConcurrency, TwoStationsReversingOneWeighingWriteOneReversal) {
     EXPECT_NE(results[0].ok, results[1].ok);
     EXPECT_EQ(count("wazenia", "ilosc<0"), 1);
     EXPECT_EQ(num("select sum(ilosc) from wazenia where nr_zamow='" + tour.nr + "'"), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DispatchConcurrency, TwoStationsClosingOneOrderLeaveTheRowsOfOneClosing) {
+    const Order tour = tourOrder();
+    {
+        TdmWD wd(q, stn);
+        for (int n = 0; n < 6; ++n) {
+            fill(stn, tour, n % 2 ? QStringLiteral("W101") : QStringLiteral("W103"), 1 + n * 0.25);
+            ASSERT_TRUE(wd.ZapisWagaWyd({}).ok);
+        }
+    }
+    std::vector<CloseResult> results(2);
+    together([&](TdmWD& wd, StationContext& s, int i) {
+        fill(s, tour, QString(), 0);
+        s.RekWaga.NR_PACZKI = 0; // read from the order inside the closing
+        CloseRequest r;
+        r.choice = kCloseCompleted;
+        r.transfer = true;
+        results[i] = wd.CLoseDokEnd(r);
+    });
+    for (const CloseResult& r : results) {
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.status, 3);
+    }
+    const QString mm = "rodz_dok='MM' and nr_zamow='" + tour.nr + "'";
+    EXPECT_EQ(count("maga2024", mm + " and robr=2 and magazyn='01'"), 6);
+    EXPECT_EQ(count("maga2024", mm + " and robr=1 and magazyn='BUF'"), 6);
+    EXPECT_EQ(int(num("select count(distinct nr_dok) from maga2024 where " + mm)), 2);
+    EXPECT_DOUBLE_EQ(num("select sum(przychody) from kama2024 where typm=1 and magazyn='BUF'"),
+                     num("select sum(ilosc) from wazenia where nr_zamow='" + tour.nr + "'"));
+    EXPECT_EQ(count("dysponent", "nr_zamow='" + tour.nr + "' and status=3 and magazyn='BUF'"), 1);
 }
 
 } // namespace
