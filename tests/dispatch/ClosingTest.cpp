@@ -403,7 +403,21 @@ TEST_F(OrderClosing, AHandDocumentIsDeletedFromTheOrderList) {
     ASSERT_TRUE(found);
     EXPECT_TRUE(station->deleteEnabled());
     EXPECT_FALSE(station->printEnabled());
+    // Reopened for editing, closed with "Zamknij zamówienie": a reopened hand document ("VHZam").
+    stn.par.PRDRUK = "TARSK.exe";
+    ClosingOffer shown;
+    station->closingWindow = [&](ClosingOffer& o) {
+        shown = o;
+        return int(kCloseOrder);
+    };
+    ASSERT_TRUE(station->orderEdit());
+    station->key(Qt::Key_F11);
+    EXPECT_FALSE(station->documentOpen());
+    EXPECT_TRUE(shown.btn13.visible) << "Skasuj ważenia";
+    EXPECT_EQ(count("wr_hst", "opis starting 'VHZam:  kod:1900 NrDok:" + nr + "'"), 1);
+    EXPECT_EQ(count("dysponent", where + " and status=3"), 1);
     answer = false; // "Czy naprawdę skasować dokument?" — No
+    ASSERT_TRUE(selectOrder(nr));
     station->orderDelete();
     EXPECT_EQ(count("wazenia", where), 2);
     answer = true;
