@@ -306,6 +306,13 @@ bool ParamsEditor::controlShown(const ParamControl& c) const {
     return true;
 }
 
+QString ParamsEditor::printerProblem(const QStringList& installed) const {
+    const QString name = values_.value(QStringLiteral("PRINTERETY")).trimmed();
+    if (name.isEmpty() || installed.contains(name)) return {};
+    return QStringLiteral("Drukarka etykiet \"") + name +
+           QStringLiteral("\" nie jest zainstalowana na tym komputerze");
+}
+
 bool ParamsEditor::tabShown(const QString& tab) const {
     const int kind = work_.TypStnwsk;
     if (tab == QLatin1String("AVT")) return kind == 12 || kind == 13;

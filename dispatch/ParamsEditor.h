@@ -59,6 +59,9 @@ public:
     QString value(const QString& name) const { return values_.value(name); }
     void setValue(const QString& name, const QString& text);
     bool controlShown(const ParamControl& c) const;
+    // What is wrong with the label printer among the `installed` ones (empty: nothing). The name
+    // stays as it is, so that a save of other changes does not lose it.
+    QString printerProblem(const QStringList& installed) const;
     bool tabShown(const QString& tab) const;
 
     // ---- editing

@@ -213,7 +213,7 @@ struct Closing {
         return r.ok;
     }
     // The same inserts and updates for another order, from the rows a closing wrote for `closed`:
-    // statements with %1 for the order number and %2 for its package.
+    // statements with {ORDER} for the order number and {PACKAGE} for its package.
     QStringList rawWrites(const QString& closed) {
         QStringList out;
         const QString maga = QStringLiteral("MAGA") + year;
@@ -232,7 +232,7 @@ struct Closing {
             QStringList values;
             for (int c = 0; c < m.fields().size(); ++c) {
                 const QString f = m.fields()[c].toUpper();
-                values << (f == QLatin1String("NR_ZAMOW")                            ? QStringLiteral("'%1'")
+                values << (f == QLatin1String("NR_ZAMOW") ? QStringLiteral("'{ORDER}'")
                            : f == QLatin1String("ID") || f == QLatin1String("KLUCZ") ? QStringLiteral("null")
                                                                                      : literal(m.value(c)));
             }
@@ -263,17 +263,17 @@ struct Closing {
                            QStringLiteral(" and ASORT=") + Q(c.asort) + QStringLiteral(" AND PARTIA=") +
                            Q(c.partia) + QStringLiteral(" AND CENA=") + FloatLit(c.cena);
         }
-        const QString where = QStringLiteral(" where nr_zamow='%1' and data=") + D(p.today) +
+        const QString where = QStringLiteral(" where nr_zamow='{ORDER}' and data=") + D(p.today) +
                               QStringLiteral(" and kod=") + QString::number(p.kod);
         out << QStringLiteral("update dysponent set status=3, typm=0") + where
             << QStringLiteral("update wazenia set status=3, typm=0") + where
             << QStringLiteral("update LICZNIKDOK set licznik=licznik+1 where rok=0")
             << QStringLiteral("update LICZNIKDOK set licznik=licznik+1 where rok=0")
-            << QStringLiteral("update dysponent set magazyn='BUF' where nr_paczki=%2")
-            << QStringLiteral("update zamsprz set magazyn='BUF' where nr_paczki=%2")
-            << QStringLiteral("update zzamsprz set magazyn='BUF' where nr_paczki=%2")
+            << QStringLiteral("update dysponent set magazyn='BUF' where nr_paczki={PACKAGE}")
+            << QStringLiteral("update zamsprz set magazyn='BUF' where nr_paczki={PACKAGE}")
+            << QStringLiteral("update zzamsprz set magazyn='BUF' where nr_paczki={PACKAGE}")
             << QStringLiteral("update wazenia set magazyn='BUF' where data=") + D(p.today) +
-                   QStringLiteral(" and nr_zamow='%1' and kod=") + QString::number(p.kod);
+                   QStringLiteral(" and nr_zamow='{ORDER}' and kod=") + QString::number(p.kod);
         return out;
     }
 };
@@ -418,7 +418,10 @@ int main() {
         [&] {
             fb::Transaction tr(floorDb);
             for (const QString& sql : raw)
-                fb::executeImmediate(floorDb, tr, sql.arg(nextRaw, QString::number(nextPackage)));
+                fb::executeImmediate(floorDb, tr,
+                                     QString(sql)
+                                         .replace(QLatin1String("{ORDER}"), nextRaw)
+                                         .replace(QLatin1String("{PACKAGE}"), QString::number(nextPackage)));
             tr.commit();
         },
         [&] {

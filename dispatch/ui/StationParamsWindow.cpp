@@ -5,6 +5,7 @@
 #include "core/Station.h"
 #include "db/Query.h"
 #include "dispatch/ui/Grids.h"
+#include "labels/Output.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,6 +88,24 @@ StationParamsWindow::StationParamsWindow(Tdm& db, const QString& current, QWidge
                 ed_.setValue(c.name, e->text());
             });
             rl->addWidget(pick, 2);
+        }
+        if (c.name == QLatin1String("PRINTERETY")) {
+            auto* pick = new QComboBox(row);
+            pick->addItems(labels::installedPrinters());
+            pick->setCurrentIndex(-1);
+            connect(pick, qOverload<int>(&QComboBox::activated), this, [this, pick, c](int) {
+                auto* e = qobject_cast<QLineEdit*>(controls_.value(c.name));
+                e->setText(pick->currentText());
+                ed_.setValue(c.name, e->text());
+                showValues();
+            });
+            rl->addWidget(pick, 2);
+            printerWarning_ = new QLabel(tabs_);
+            printerWarning_->setStyleSheet(QStringLiteral("color: red;"));
+            forms.value(c.tab)->addRow(row);
+            forms.value(c.tab)->addRow(printerWarning_);
+            rows_.insert(c.name, row);
+            continue;
         }
         rows_.insert(c.name, row);
         forms.value(c.tab)->addRow(row);
@@ -242,6 +261,8 @@ void StationParamsWindow::showValues() {
     }
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->setTabVisible(i, ed_.tabShown(tabs_->tabText(i)));
+    printerWarning_->setText(ed_.printerProblem(labels::installedPrinters()));
+    printerWarning_->setVisible(!printerWarning_->text().isEmpty());
     syncing_ = false;
     showEditing();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -26,6 +27,7 @@ public:
     QTableWidget* kindsGrid() const { return kinds_; }
     QTabWidget* tabs() const { return tabs_; }
     QComboBox* possibleKinds() const { return cmbRodz_; }
+    QLabel* printerWarning() const { return printerWarning_; }
     // The control of a value (QLineEdit, QCheckBox or QComboBox).
     QWidget* control(const QString& name) const { return controls_.value(name); }
     QPushButton* button(const QString& caption) const;
@@ -49,6 +51,7 @@ private:
     QTableWidget *stations_ = nullptr, *kinds_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QComboBox* cmbRodz_ = nullptr;
+    QLabel* printerWarning_ = nullptr;
     QHash<QString, QWidget*> controls_;
     QHash<QString, QWidget*> rows_; // the caption and control of each value
     QList<QPushButton*> buttons_;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -28,7 +29,8 @@ protected:
         for (const char* row :
              {"('SW05',-1,'STNWSKOPIS','S',0,0,'WYDAWKA','')", "('SW05',0,'MMAGAZYN','S',0,0,'01','')",
               "('SW05',0,'PROTOK_WAGI','I',6,0,'','')", "('SW05',0,'PRDRUK','S',0,0,'TARSK.exe','')",
-              "('SW05',0,'NRND','I',2,0,'','')", "('SW05',12,'COMAVT','I',4,0,'','')"})
+              "('SW05',0,'NRND','I',2,0,'','')", "('SW05',0,'PRINTERETY','S',0,0,'ZEBRA-X','')",
+              "('SW05',12,'COMAVT','I',4,0,'','')"})
             exec(
                 QString("insert into wr_params4 (stnwsk,typ,pole,tp,pinteger,pfloat,pstring,pblob) values ") +
                 row);
@@ -57,6 +59,10 @@ TEST_F(StationParamsWindowTest, AnEditIsSavedAndReadBackByANewWindow) {
         EXPECT_TRUE(tabVisible(w, "Ogólne"));
         EXPECT_FALSE(tabVisible(w, "AVT"));
         EXPECT_FALSE(w.tabs()->isEnabled()) << "editing is off";
+        // A label printer this computer does not have is named, and kept.
+        EXPECT_EQ(ctl<QLineEdit>(w, "PRINTERETY")->text(), "ZEBRA-X");
+        EXPECT_EQ(w.printerWarning()->text(),
+                  "Drukarka etykiet \"ZEBRA-X\" nie jest zainstalowana na tym komputerze");
         QTest::mouseClick(w.button("Zmień"), Qt::LeftButton);
         ASSERT_TRUE(w.tabs()->isEnabled());
         QLineEdit* nrnd = ctl<QLineEdit>(w, "NRND");
