@@ -87,7 +87,9 @@ struct Side {
 
 // Stock-card changes of many lines summed per card row (warehouse, assortment, batch, price and
 // side), in the order the rows first appear, so that an order of many weighings changes each row
-// once: the cards end the same as with one change per line, without one statement per weighing.
+// at most twice, not once per weighing. The first line of a row goes alone and the rest together:
+// a row the first line makes is then changed by the rest as a second line would change it (a
+// receipt sets the batch row's prices), so the cards end as with one change per line.
 class KamaSums {
 public:
     void add(const MagaLine& m, double issue, double receipt) {
@@ -95,23 +97,30 @@ public:
                             QString::number(m.robr);
         auto it = index_.constFind(key);
         if (it == index_.constEnd()) {
-            it = index_.insert(key, int(sums_.size()));
-            sums_.push_back({m, 0, 0});
+            index_.insert(key, int(sums_.size()));
+            sums_.push_back({m, issue, receipt, 0, 0, false});
+            return;
         }
         Sum& s = sums_[*it];
-        s.issue += issue;
-        s.receipt += receipt;
+        s.restIssue += issue;
+        s.restReceipt += receipt;
+        s.more = true;
     }
     bool apply(Tdmh& h, int mode) const {
-        for (const Sum& s : sums_)
-            if (!h.P_AktuKama(s.line, mode, RoundTo(4, s.issue), RoundTo(4, s.receipt))) return false;
+        for (const Sum& s : sums_) {
+            if (!h.P_AktuKama(s.line, mode, s.issue, s.receipt)) return false;
+            if (s.more && !h.P_AktuKama(s.line, mode, RoundTo(4, s.restIssue), RoundTo(4, s.restReceipt)))
+                return false;
+        }
         return true;
     }
 
 private:
     struct Sum {
         MagaLine line;
-        double issue, receipt;
+        double issue, receipt;         // the first line
+        double restIssue, restReceipt; // the others
+        bool more;
     };
     std::vector<Sum> sums_;
     QHash<QString, int> index_;
