@@ -139,7 +139,8 @@ StationParamsWindow::StationParamsWindow(Tdm& db, const QString& current, QWidge
 
     connect(stations_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (syncing_ || row < 0) return;
-        ed_.chooseStation(stations_->item(row, 0)->text());
+        current_ = stations_->item(row, 0)->text();
+        ed_.chooseStation(current_);
         fillKinds();
     });
     connect(kinds_, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -168,7 +169,7 @@ StationParamsWindow::StationParamsWindow(Tdm& db, const QString& current, QWidge
     connect(btnSave_, &QPushButton::clicked, this, [this] { saveClick(); });
     connect(btnCancel_, &QPushButton::clicked, this, [this] {
         ed_.cancel();
-        showValues();
+        fillStations(); // the current station row reloaded
     });
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -313,7 +314,7 @@ void StationParamsWindow::keyPressEvent(QKeyEvent* e) {
             accept();
         } else {
             ed_.cancel();
-            showValues();
+            fillStations();
         }
         return;
     }

@@ -96,6 +96,12 @@ TEST_F(StationParamsWindowTest, AnEditIsSavedAndReadBackByANewWindow) {
 TEST_F(StationParamsWindowTest, ANewStationGetsTheNextKeyAndItsKind) {
     StationParamsWindow w(q, "SW05");
     w.show();
+    // "Rezygnacja" goes back to the station that was current.
+    QTest::mouseClick(w.button("addStation"), Qt::LeftButton);
+    EXPECT_EQ(ctl<QLineEdit>(w, "MMAGAZYN")->text(), "");
+    QTest::mouseClick(w.button("Rezygnacja"), Qt::LeftButton);
+    EXPECT_EQ(ctl<QLineEdit>(w, "MMAGAZYN")->text(), "01");
+    EXPECT_FALSE(w.editor().editing());
     QTest::mouseClick(w.button("addStation"), Qt::LeftButton);
     QLineEdit* opis = ctl<QLineEdit>(w, "OPIS");
     QTest::keyClicks(opis, "rozbior");
