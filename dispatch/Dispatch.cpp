@@ -179,13 +179,6 @@ QString DispatchStation::magCaption() const {
     return QStringLiteral("Mag.") + stn_.par.MMAGAZYN;
 }
 
-void DispatchStation::setContainer(const QString& ean, const QString& kind) {
-    containerEan_ = ean;
-    containerKind_ = kind;
-    stn_.RekWaga.EAN_POJ = ean;
-    emitChanged();
-}
-
 bool DispatchStation::askUser(const QString& text, const QString& caption) {
     if (ask) return ask(text, caption);
     return ShowNotice(text, kTeal, true);
@@ -306,10 +299,10 @@ bool DispatchStation::formKey(int k, Qt::KeyboardModifiers mods) {
             if (panels_.zamowEnabled) setFocus(Wd::Dt);
             return true;
         case Qt::Key_D:
-            if (printLabel && orderSelected_) printLabel(activeGrid_ == 1);
+            if (orderSelected_) btnDrEtyClick();
             return true;
         case Qt::Key_P:
-            if (newContainer && orderSelected_ && editMode_) newContainer();
+            if (orderSelected_ && editMode_) NewPojem();
             return true;
         case Qt::Key_Q:
             if (closeWindow) closeWindow();
@@ -581,15 +574,7 @@ void DispatchStation::OpenCLoseDokExecute() {
 
 void DispatchStation::OpenDok() {
     TRekWaga& rw = stn_.RekWaga;
-    if (rw.STATUS == 2 && editMode_) {
-        const QString ean =
-            db_.ReadString(QStringLiteral("EAN_POJ"),
-                           QStringLiteral("select max(ean_poj) as ean_poj from wazenia where data=") +
-                               D(stn_.DataDok) + QStringLiteral(" and nr_zamow=") + Q(rw.NR_ZAMOW));
-        containerEan_ = ean.trimmed();
-        if (!containerEan_.isEmpty() && askUser(QStringLiteral("Czy nowy pojemnik"), QString()))
-            containerEan_.clear();
-    }
+    openContainers();
     if (!handDoc_) {
         if (editMode_)
             db_.RunSQL(QStringLiteral("update dysponent set status=2, typm=0 where nr_zamow=") +
@@ -608,6 +593,7 @@ void DispatchStation::OpenDok() {
     docOpen_ = true;
     SetButtons(editMode_);
     recount();
+    aSumaPojExecute();
 }
 
 void DispatchStation::closeDefault() {
@@ -624,7 +610,7 @@ void DispatchStation::cleanup() {
     for (const auto& f : {kod_, lbKod_, asort_, lbAsort_, partia_, nrDok_, suma_, zamowQty_, brutto_, netto_})
         f->setText({});
     info_.clear();
-    containerEan_.clear();
+    closeContainers();
     positions_ = 0;
     SetButtons(false);
     focus_ = Wd::None;

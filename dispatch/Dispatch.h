@@ -9,13 +9,15 @@
 // module's (DispatchData.h).
 //
 // Hooks left for the windows of other parts of the station: the order window (`openOrders`, which
-// calls openOrder), the closing of an order (`closeDocument`), containers and their labels
-// (`newContainer`, `printLabel`; the current container is `container()`).
+// calls openOrder), the closing of an order (`closeDocument`). Containers (modes 1 and 3) and their
+// labels are the controller's own (DispatchPojem.cpp); `labelSettings` says where labels go.
 #include "core/Bindings.h"
 #include "dispatch/Closing.h"
 #include "dispatch/DispatchData.h"
 #include "dispatch/Invoicing.h"
 #include "entry/Lookup.h"
+#include "labels/Containers.h"
+#include "labels/Print.h"
 #include "ops/Lookups.h"
 #include "scale/Protocols.h"
 
@@ -72,7 +74,8 @@ struct DispatchPanels {
     bool infoVisible = false; // the note of the current order line
     bool piecesEntry = false; // scanning: the pieces panel
     bool scaleOn = false;
-    bool scanning = false; // scanning mode (trybSkanowania)
+    bool scanning = false;     // scanning mode (trybSkanowania)
+    bool pojemVisible = false; // the container strip (pnlPojem): modes 1 and 3 with a document open
     QString label7;        // "Niezważone: " n
     QString positions;     // n " poz. w zam."
 };
@@ -105,8 +108,9 @@ public:
     // The closing window ("Zamknięcie zamówienia"): shows the offer, may change its container
     // counts, returns the choice. Absent: "Rezygnacja z zamknięcia".
     std::function<int(ClosingOffer& offer)> closingWindow;
-    std::function<void()> newContainer;             // Ctrl+P (containers)
-    std::function<void(bool linesGrid)> printLabel; // Ctrl+D (container labels)
+    // The label printer and plant settings for container labels; default: the station's
+    // parameters with the program folder.
+    std::function<labels::LabelSettings()> labelSettings;
     std::function<void(bool on)> scanningShown;     // F12: the scanning panel opened or closed
     std::function<void(const QString&)> messageBox;
     // Asks a question (default answer No); absent: the notice window's question.
@@ -152,8 +156,6 @@ public:
     int activeGrid() const { return activeGrid_; } // 1 order lines, 0 weighings
     int entryTag() const { return tag_; }
     Wd focus() const { return focus_; }
-    QString container() const { return containerEan_; }
-    void setContainer(const QString& ean, const QString& kind);
 
     // ---- focus, keys, keypad
     void setFocus(Wd f);
@@ -239,6 +241,38 @@ public:
     QString scanBatch() const { return scanBatch_; }
     QString scanStock() const { return scanStock_; }
 
+    // ---- containers (modes 1 and 3) and container labels (DispatchPojem.cpp)
+    struct ContainerKind {
+        QString asort, name;
+        int count = 0; // the order's containers of this kind
+    };
+    bool tracksContainers() const;
+    const labels::ContainerState& containers() const { return pojem_; }
+    QString container() const { return pojem_.currentEan; } // empty: none current
+    QString containerKind() const { return pojem_.currentKind(); }
+    QString containerCaption() const { return pojemCaption_; } // "Il. w pojemniku " + EAN
+    QString containerSum() const { return pojemSum_; }         // its net kg, padded
+    QVector<ContainerKind> containerKinds() const;
+    // The kind the next new container gets (the last kind until the operator chooses one).
+    QString chosenKind() const { return chosenKind_; }
+    void chooseKind(const QString& asort);
+    // "Nowy pojemnik" (Ctrl+P): the day's next EAN of the chosen kind becomes current; with
+    // automatic labels the container being left gets its label. False (with the notice) when no
+    // EAN could be drawn: the current container stays.
+    bool NewPojem();
+    // "Wybór pojemnika": the current weighing's container becomes current with its own kind.
+    bool btnZmPojemClick();
+    // The current container's caption and net kg.
+    void aSumaPojExecute();
+    // Ctrl+D, "Drukuj etykietę": the label of the current weighing's container.
+    bool btnDrEtyClick();
+    // The container label of `ean` of the open document (its position in the order's list).
+    labels::PrintResult DrukEtykL(const QString& ean, bool lastOfClosedOrder = false);
+    // A scanned container label (its EAN, or its whole barcode "EAN total"): a container of this
+    // order becomes current; one of another order or unknown is refused with the reason in
+    // scanResult(). False when the code is no container number.
+    bool scanContainer(const QString& code);
+
 signals:
     void changed();
     void saveFinished(bool ok);
@@ -261,6 +295,12 @@ private:
     void showSums();
     void KolorPartii();
     bool askUser(const QString& text, const QString& caption);
+    // Containers (DispatchPojem.cpp).
+    void openContainers();
+    bool startPojem(QString& error);
+    void closeContainers();
+    void savedInContainer();
+    void printClosingLabel(int finalStatus);
 
     // The save (DispatchWeigh.cpp).
     void pollStability();
@@ -300,7 +340,8 @@ private:
     bool saved_ = false;
     int activeGrid_ = 1;
     double weighed_ = 0; // the weighed quantity (BruttoChange)
-    QString containerEan_, containerKind_;
+    labels::ContainerState pojem_;
+    QString pojemCaption_ = QStringLiteral("Il. w pojemniku "), pojemSum_, chosenKind_;
 
     // The running save.
     bool busy_ = false, lastSaveOk_ = false;

@@ -101,6 +101,7 @@ void DispatchStation::CLoseDok() {
         ok = r.ok;
         error = r.error;
         if (ok && !r.log.isEmpty()) WriteLog(stn_, QStringLiteral("Pojemniki: ") + r.log);
+        if (ok && (choice == kCloseCompleted || choice == kCloseNotCompleted)) printClosingLabel(r.status);
         if (ok && r.invoiced && choice != kClosePrint)
             ShowNotice(QStringLiteral("Zamówienie ") + rw.NR_ZAMOW +
                            QStringLiteral(" zostało zafakturowane: jego stan się nie zmienia."),

@@ -202,6 +202,7 @@ void DispatchStation::scan(const QString& input) {
     scanResult_.clear();
     panels_.piecesEntry = false;
     if (!panels_.scanning) return;
+    if (scanContainer(code)) return; // a container label: its container becomes current
     if (!BarcodeValid(code)) {
         scanResult_ = QStringLiteral("Błędny odczyt kodu");
         if (code.size() == 13 && code.back().isDigit())

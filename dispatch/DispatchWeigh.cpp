@@ -259,11 +259,10 @@ bool DispatchStation::storeWeighing(double weighed, QString& message) {
             return false;
         }
     }
-    // Containers (modes 1 and 3) start a container when none is current.
-    if ((stn_.par.MWDPOJEM == 1 || stn_.par.MWDPOJEM == 3) && containerEan_.isEmpty() && newContainer)
-        newContainer();
-    rw.EAN_POJ = containerEan_;
-    rw.KOD_POJ = containerKind_;
+    // Containers (modes 1 and 3): a container is started when none is current; a goods row is
+    // never stored without one.
+    if (tracksContainers() && pojem_.currentEan.isEmpty() && !startPojem(message)) return false;
+    labels::stampWeighing(pojem_, rw);
     rw.STATUS = 3;
     wd_.UstalCene();
 
@@ -300,6 +299,7 @@ bool DispatchStation::storeWeighing(double weighed, QString& message) {
     wd_.locateWeighing(r.klucz);
     wd_.locateLine(rw.ASORT);
     showSums();
+    savedInContainer();
     return true;
 }
 

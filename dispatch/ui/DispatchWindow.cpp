@@ -3,6 +3,7 @@
 #include "core/Notice.h"
 #include "core/StationContext.h"
 #include "dispatch/ui/ClosingWindow.h"
+#include "dispatch/ui/ContainerPanel.h"
 #include "dispatch/ui/Grids.h"
 #include "dispatch/ui/OrdersPanel.h"
 #include "entry/ui/LookupWindow.h"
@@ -27,14 +28,6 @@
 namespace wg {
 
 namespace {
-QPushButton* touchButton(const QString& caption, QWidget* parent, int minWidth = 76) {
-    auto* b = new QPushButton(QString(caption).replace(u'\r', u'\n'), parent);
-    b->setMinimumSize(minWidth, 50);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 // Fills a grid from a data set: its columns, a caption each; `paint` colours a row.
 void fill(QTableWidget* g, const DataSet& d, const QStringList& columns,
           const std::function<QString(int row, int column, const QString& text)>& shown,
@@ -187,6 +180,7 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     pnlCorrection_ = buildCorrection();
     pnlScan_ = buildScanning();
     pnlKeypad_ = buildKeypad();
+    containerPanel_ = new ContainerPanel(*ctl_, this);
 
     auto* left = new QVBoxLayout;
     left->addLayout(doc);
@@ -194,6 +188,7 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     left->addWidget(pnlCorrection_);
     left->addWidget(pnlScan_);
     left->addLayout(buttons);
+    left->addWidget(containerPanel_);
     left->addWidget(info_);
     left->addWidget(orderNote_);
     left->addWidget(views_, 1);
@@ -495,6 +490,7 @@ void DispatchWindow::refresh() {
     pnlCorrection_->setVisible(p.correction);
     pnlScan_->setVisible(p.scanning);
     pnlPieces_->setVisible(p.piecesEntry);
+    containerPanel_->refresh();
     widgets_.value(int(Wd::Partia))->setStyleSheet(p.batchRed ? QStringLiteral("color: red;") : QString());
     const QStringList& batches = ctl_->batches();
     QStringList shown;

@@ -4,7 +4,8 @@
 // loop reaches the gross field through the controller.
 //
 // F10 shows the order window (OrdersPanel) in place of the order lines; closing an open document
-// shows the closing window (ClosingWindow).
+// shows the closing window (ClosingWindow). In container modes 1 and 3 the container strip
+// (ContainerPanel) sits under the buttons of the open order.
 #include "dispatch/Dispatch.h"
 #include "shell/StationSession.h"
 
@@ -23,6 +24,7 @@ class QWidget;
 
 namespace wg {
 
+class ContainerPanel;
 class OrdersPanel;
 
 class DispatchWindow : public QDialog {
@@ -42,6 +44,7 @@ public:
     QPushButton* scaleButton() const { return btnWaga_; }
     QLineEdit* scanEdit() const { return scanEdit_; }
     OrdersPanel* ordersPanel() const { return ordersPanel_; }
+    ContainerPanel* containerPanel() const { return containerPanel_; }
     // Shows the order window (F10).
     void showOrderList();
 
@@ -82,6 +85,7 @@ private:
                 *btnSort_ = nullptr, *btnPnl8_ = nullptr, *btnSkan_ = nullptr, *btnTara_ = nullptr,
                 *btnWykaz_ = nullptr, *btnZmAso_ = nullptr;
     OrdersPanel* ordersPanel_ = nullptr;
+    ContainerPanel* containerPanel_ = nullptr;
     QTableWidget *routes_ = nullptr, *orders_ = nullptr, *lines_ = nullptr, *weighings_ = nullptr;
     bool orderList_ = false, syncing_ = false, shown_ = false, closed_ = false;
 };

@@ -3,6 +3,7 @@
 #include "entry/ui/TouchList.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace wg {
@@ -21,6 +22,14 @@ QTableWidget* dispatchGrid(const QStringList& titles, QWidget* parent, int rowHe
 
 QString gridCell(const DataSet& d, int row, const QString& column) {
     return d.rows().data[row][d.rows().column(column)].toString().trimmed();
+}
+
+QPushButton* touchButton(const QString& caption, QWidget* parent, int minWidth) {
+    auto* b = new QPushButton(QString(caption).replace(u'\r', u'\n'), parent);
+    b->setMinimumSize(minWidth, 50);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
 }
 
 } // namespace wg

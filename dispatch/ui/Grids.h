@@ -1,9 +1,11 @@
 #pragma once
-// The lists of the dispatch station's windows: read-only grids of whole rows, one selected.
+// The lists and buttons of the dispatch station's windows: read-only grids of whole rows, one
+// selected; touch buttons.
 #include "db/DataSet.h"
 
 #include <QStringList>
 
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -13,5 +15,7 @@ namespace wg {
 QTableWidget* dispatchGrid(const QStringList& titles, QWidget* parent, int rowHeight = 32);
 // The trimmed text of a column of a data set's row.
 QString gridCell(const DataSet& d, int row, const QString& column);
+// A button for touching, never taking the focus; "\r" in the caption breaks the line.
+QPushButton* touchButton(const QString& caption, QWidget* parent, int minWidth = 76);
 
 } // namespace wg

@@ -6,7 +6,9 @@
 
 #include "core/Config.h"
 #include "core/State.h"
+#include "labels/LabelTools.h"
 #include "dispatch/ui/ClosingWindow.h"
+#include "dispatch/ui/ContainerPanel.h"
 #include "dispatch/ui/DispatchWindow.h"
 #include "dispatch/ui/OrdersPanel.h"
 #include "scale/Settings.h"
@@ -17,6 +19,7 @@
 #include "tools/scale-sim/PtySim.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -296,6 +299,71 @@ TEST_F(DispatchWindowTest, TheOrderWindowAndTheClosingWindowCloseAnOrderIntoTheB
     EXPECT_EQ(count("wazenia", o + " and asort='E2' and kod_poj='E2' and sztuki=2"), 1);
     EXPECT_EQ(count("maga2024", "rodz_dok='MM' and nr_zamow='" + tour.nr + "' and robr=1 and magazyn='BUF'"),
               count("wazenia", o));
+    w.reject();
+}
+
+// The container strip in mode 1: the kind chosen in its list, a new container by its button, the
+// current weighing's container chosen again, and its label printed (to PDF) by the label button.
+TEST_F(DispatchWindowTest, TheContainerStripStartsChoosesAndLabelsContainers) {
+    st().DbUser = "SYSDBA";
+    stn.par.MWDPOJEM = 1;
+    DispatchWindow w(StationSession{q, stn});
+    w.show();
+    DispatchStation& s = w.station();
+    const QString pdf = QDir(dir).filePath("container.pdf");
+    s.labelSettings = [&] {
+        labels::LabelSettings ls = labels::labelSettingsFrom(stn.par, st().plant, 0, dir);
+        ls.pdfPath = pdf;
+        return ls;
+    };
+    ContainerPanel* strip = w.containerPanel();
+    EXPECT_FALSE(strip->isVisible()) << "no document open";
+    w.showOrderList();
+    const int row = tourRow(&w);
+    ASSERT_GE(row, 0);
+    s.data().selectZamow(row);
+    ASSERT_TRUE(s.openOrder(true));
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->caption()->text(), "Il. w pojemniku ");
+    ASSERT_EQ(strip->kinds()->count(), 3);
+    const int h1 = strip->kinds()->findData("H1");
+    ASSERT_GE(h1, 0);
+    emit strip->kinds()->activated(h1);
+    EXPECT_EQ(s.chosenKind(), "H1");
+
+    ASSERT_NO_FATAL_FAILURE(weighTyped(s, {{"W101", "10.25"}}));
+    EXPECT_EQ(strip->caption()->text(), "Il. w pojemniku 202405200001");
+    EXPECT_EQ(strip->sum()->text().trimmed(), "10.25");
+    QTest::mouseClick(strip->newButton(), Qt::LeftButton);
+    EXPECT_EQ(strip->caption()->text(), "Il. w pojemniku 202405200002");
+    EXPECT_TRUE(strip->sum()->text().trimmed().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(weighTyped(s, {{"W103", "6.40"}}));
+    EXPECT_EQ(strip->sum()->text().trimmed(), "6.40");
+
+    // The W101 weighing's container made current again, and its label printed.
+    s.aSetWazeniaExecute();
+    int w101 = -1;
+    for (int r = 0; r < w.weighingsGrid()->rowCount(); ++r)
+        for (int c = 0; c < w.weighingsGrid()->columnCount(); ++c)
+            if (w.weighingsGrid()->item(r, c) && w.weighingsGrid()->item(r, c)->text() == "W101") w101 = r;
+    ASSERT_GE(w101, 0);
+    s.selectWeighing(w101);
+    QTest::mouseClick(strip->chooseButton(), Qt::LeftButton);
+    EXPECT_EQ(strip->caption()->text(), "Il. w pojemniku 202405200001");
+    EXPECT_EQ(strip->sum()->text().trimmed(), "10.25");
+    EXPECT_EQ(strip->kinds()->currentText().left(2), "H1");
+    ASSERT_TRUE(strip->labelButton()->isEnabled());
+    QTest::mouseClick(strip->labelButton(), Qt::LeftButton);
+    EXPECT_EQ(test::decodeBarcodes(test::pdfToPng(pdf)), QStringList{"202405200001 10.25"});
+
+    if (!qEnvironmentVariableIsEmpty("WG_SHOT_DIR")) {
+        w.resize(1024, 768);
+        QApplication::processEvents();
+        w.grab().save(QDir(qEnvironmentVariable("WG_SHOT_DIR")).filePath("dispatch-containers.png"));
+    }
+    s.closingWindow = [](ClosingOffer&) { return int(kCloseBack); };
+    s.OpenCLoseDokExecute();
+    EXPECT_FALSE(strip->isVisible());
     w.reject();
 }
 
