@@ -11,15 +11,21 @@
 namespace wg {
 
 ContainerPanel::ContainerPanel(DispatchStation& ctl, QWidget* parent) : QWidget(parent), ctl_(ctl) {
+    // Narrow enough for the 1024-wide screen beside the keypad: the caption wraps after its words.
     caption_ = new QLabel(this);
+    caption_->setWordWrap(true);
+    caption_->setFixedWidth(150);
     sum_ = new QLabel(this);
-    sum_->setMinimumWidth(110);
+    sum_->setMinimumWidth(90);
+    sum_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    sum_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sum_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt; background: white; padding: 2px;"));
     kinds_ = new QComboBox(this);
-    kinds_->setMinimumWidth(200);
+    kinds_->setMinimumWidth(150);
+    kinds_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     kinds_->setFocusPolicy(Qt::NoFocus);
-    btnNew_ = touchButton(QStringLiteral("Ctrl+P\rNowy pojemnik"), this, 110);
-    btnChoose_ = touchButton(QStringLiteral("Wybór\rpojemnika"), this, 90);
+    btnNew_ = touchButton(QStringLiteral("Ctrl+P\rNowy\rpojemnik"), this, 80);
+    btnChoose_ = touchButton(QStringLiteral("Wybór\rpojemnika"), this, 80);
     btnSum_ = touchButton(QStringLiteral("Suma"), this, 60);
     btnLabel_ = touchButton(QStringLiteral("Ctrl+D\rDrukuj\retykietę"), this, 80);
     auto* row = new QHBoxLayout(this);

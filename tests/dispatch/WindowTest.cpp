@@ -356,10 +356,13 @@ TEST_F(DispatchWindowTest, TheContainerStripStartsChoosesAndLabelsContainers) {
     QTest::mouseClick(strip->labelButton(), Qt::LeftButton);
     EXPECT_EQ(test::decodeBarcodes(test::pdfToPng(pdf)), QStringList{"202405200001 10.25"});
 
+    // The strip fits the 1024×768 screen.
+    w.resize(1024, 768);
+    QApplication::processEvents();
+    const QImage image = w.grab().toImage();
+    EXPECT_EQ(image.size(), QSize(1024, 768));
     if (!qEnvironmentVariableIsEmpty("WG_SHOT_DIR")) {
-        w.resize(1024, 768);
-        QApplication::processEvents();
-        w.grab().save(QDir(qEnvironmentVariable("WG_SHOT_DIR")).filePath("dispatch-containers.png"));
+        EXPECT_TRUE(image.save(QDir(qEnvironmentVariable("WG_SHOT_DIR")).filePath("dispatch-containers.png")));
     }
     s.closingWindow = [](ClosingOffer&) { return int(kCloseBack); };
     s.OpenCLoseDokExecute();
