@@ -90,6 +90,18 @@ protected:
         wait([&] { return !station->busy(); });
         return station->lastSaveOk();
     }
+    // Waits for `n` readings published after this call, all stable: a stable flag the loop
+    // published before the indicator settled does not count.
+    void waitFreshStableReadings(int n = 3) {
+        int stableInARow = 0;
+        const auto c = QObject::connect(loop.get(), &scale::ScaleLoop::reading,
+                                        [&](double, bool stable, const QString&, quint64) {
+                                            stableInARow = stable ? stableInARow + 1 : 0;
+                                        });
+        wait([&] { return stableInARow >= n; });
+        QObject::disconnect(c);
+        ASSERT_GE(stableInARow, n) << "the scale did not settle";
+    }
     // A line weighed for the first time has no batch yet: the newest batch with stock is chosen.
     void pickBatch() {
         if (!station->text(Wd::Partia).isEmpty()) return;

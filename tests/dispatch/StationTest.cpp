@@ -124,7 +124,7 @@ TEST_F(DispatchStationTest, AnUnstableScaleOrASecondEnterSavesNothingMore) {
 
     // Stable again: Enter, Enter and Ctrl+Z while the first save runs store one weighing.
     sim->setStable(true);
-    wait([&] { return loop->ScaleStable(); });
+    waitFreshStableReadings();
     station->setFocus(Wd::Brutto);
     EXPECT_TRUE(station->key(Qt::Key_Return));
     EXPECT_TRUE(station->busy());
