@@ -150,8 +150,6 @@ void PurchaseStation::btnNewDokClick() {
 }
 
 bool PurchaseStation::checkHeader() {
-    StationContext& s = stn_;
-    TRekWaga& rw = s.RekWaga;
     if (codes_.kod->text().trimmed().isEmpty()) {
         codes_.lbKod->setText(QStringLiteral("Nieustalony kod kontrahenta"));
         moveTo(Fz::Kod);
@@ -167,27 +165,9 @@ bool PurchaseStation::checkHeader() {
     codes_.lbKod->setText(name);
     QString errors;
     Fz bad = Fz::None;
-    if (codes_.skad->text().isEmpty()) {
-        errors += QStringLiteral("Nieustalony kierunek przychodu\r\n");
-        bad = Fz::Skad;
-    }
-    if (codes_.dokad->text().isEmpty()) {
-        errors += QStringLiteral("Nieustalony kierunek rozchodu\r\n");
-        bad = Fz::Dokad;
-    }
-    if (errors.isEmpty()) {
-        rw.SKAD = codes_.skad->text();
-        rw.DOKAD = codes_.dokad->text();
-        rw.KOD = kod;
-        ops_->UstalTypy(rw);
-        if (rw.RDOK.isEmpty()) errors += QStringLiteral("Nieustalony typ dokumentu\r\n");
-        if (rw.SKAD == st().plant.KierZakupu && st().plant.RejZakupu == 0)
-            errors += QStringLiteral("Nieustalony nr rejestru zakupu\r\n");
-    }
-    if (errors.isEmpty()) return true;
-    ShowNotice(errors, kRed);
-    if (bad != Fz::None) moveTo(bad);
-    return false;
+    checkDirections(errors, bad);
+    if (errors.isEmpty()) settleTypes(kod, errors, QStringLiteral("Nieustalony nr rejestru zakupu\r\n"));
+    return headerChecked(errors, bad);
 }
 
 void PurchaseStation::OpenDok() {

@@ -156,6 +156,13 @@ protected:
 
     // Documents.
     virtual bool checkHeader();
+    // The header's directions: each missing one is added to `errors` and becomes `bad`.
+    void checkDirections(QString& errors, Fz& bad) const;
+    // The record takes the directions and the customer, then its document types; what cannot be
+    // settled is added to `errors` (`noRegister` when a purchase has no purchase register).
+    void settleTypes(int kod, QString& errors, const QString& noRegister);
+    // Shows the header's errors and moves to the field at fault; true when there are none.
+    bool headerChecked(const QString& errors, Fz bad);
     void OpenKod();
     virtual void OpenDok();
     bool OpenKier(Fz f);

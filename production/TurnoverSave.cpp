@@ -25,9 +25,26 @@ bool TurnoverStation::bZakup() {
 }
 
 bool TurnoverStation::checkHeader() {
-    StationContext& s = stn_;
     QString errors;
     Fz bad = Fz::None;
+    checkDirections(errors, bad);
+    if (panels_.kodVisible && !wg::OpenKartod(*ops_, codes_.kod->text(), *codes_.lbKod, {})) {
+        errors += QStringLiteral("Błędny kod kontrahenta\r\n");
+        bad = Fz::Kod;
+    }
+    if (errors.isEmpty()) {
+        bZakup();
+        int kod = 0;
+        try {
+            kod = LeadInt(codes_.kod->text());
+        } catch (const ConversionError&) {
+        }
+        settleTypes(kod, errors, QStringLiteral("Nieustalony nr rejestru zakupu w parametrach ogólnych\r\n"));
+    }
+    return headerChecked(errors, bad);
+}
+
+void TurnoverStation::checkDirections(QString& errors, Fz& bad) const {
     if (codes_.skad->text().isEmpty()) {
         errors += QStringLiteral("Nieustalony kierunek przychodu\r\n");
         bad = Fz::Skad;
@@ -36,26 +53,19 @@ bool TurnoverStation::checkHeader() {
         errors += QStringLiteral("Nieustalony kierunek rozchodu\r\n");
         bad = Fz::Dokad;
     }
-    if (panels_.kodVisible && !wg::OpenKartod(*ops_, codes_.kod->text(), *codes_.lbKod, {})) {
-        errors += QStringLiteral("Błędny kod kontrahenta\r\n");
-        bad = Fz::Kod;
-    }
-    if (errors.isEmpty()) {
-        TRekWaga& rw = s.RekWaga;
-        rw.SKAD = codes_.skad->text();
-        rw.DOKAD = codes_.dokad->text();
-        bZakup();
-        int kod = 0;
-        try {
-            kod = LeadInt(codes_.kod->text());
-        } catch (const ConversionError&) {
-        }
-        rw.KOD = kod;
-        ops_->UstalTypy(rw);
-        if (rw.RDOK.isEmpty()) errors += QStringLiteral("Nieustalony typ dokumentu\r\n");
-        if (rw.SKAD == st().plant.KierZakupu && st().plant.RejZakupu == 0)
-            errors += QStringLiteral("Nieustalony nr rejestru zakupu w parametrach ogólnych\r\n");
-    }
+}
+
+void TurnoverStation::settleTypes(int kod, QString& errors, const QString& noRegister) {
+    TRekWaga& rw = stn_.RekWaga;
+    rw.SKAD = codes_.skad->text();
+    rw.DOKAD = codes_.dokad->text();
+    rw.KOD = kod;
+    ops_->UstalTypy(rw);
+    if (rw.RDOK.isEmpty()) errors += QStringLiteral("Nieustalony typ dokumentu\r\n");
+    if (rw.SKAD == st().plant.KierZakupu && st().plant.RejZakupu == 0) errors += noRegister;
+}
+
+bool TurnoverStation::headerChecked(const QString& errors, Fz bad) {
     if (errors.isEmpty()) return true;
     ShowNotice(errors, kRed);
     if (bad != Fz::None) moveTo(bad);

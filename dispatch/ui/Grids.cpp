@@ -9,15 +9,7 @@
 namespace wg {
 
 QTableWidget* dispatchGrid(const QStringList& titles, QWidget* parent, int rowHeight) {
-    auto* g = new QTableWidget(0, int(titles.size()), parent);
-    g->setHorizontalHeaderLabels(titles);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setVisible(false);
-    g->horizontalHeader()->setStretchLastSection(true);
-    if (rowHeight > 0) MakeTouchList(g, rowHeight);
-    return g;
+    return MakeRowList(titles, parent, rowHeight);
 }
 
 QString gridCell(const DataSet& d, int row, const QString& column) {

@@ -22,28 +22,16 @@ namespace wg {
 CuttingWindow::CuttingWindow(const StationSession& session, QWidget* parent)
     : QDialog(parent), session_(session),
       ctl_(std::make_unique<CuttingStation>(session.db, session.station)) {
-    setWindowTitle(QStringLiteral("Przychód na rozbiór"));
-    QFont f = font();
-    f.setPointSize(13);
-    setFont(f);
-    resize(1024, 768);
+    SetUpStationWindow(this, QStringLiteral("Przychód na rozbiór"));
 
-    dt_ = new QDateEdit(this);
-    dt_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dt_->setMinimumHeight(40);
-    auto* minus = TouchButton(QStringLiteral("-1"), this, 54);
-    auto* today = TouchButton(QStringLiteral("Dziś"), this, 70);
-    auto* plus = TouchButton(QStringLiteral("+1"), this, 54);
     edWaga_ = new QLabel(this);
     edWaga_->setMinimumWidth(200);
     edWaga_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edWaga_->setStyleSheet(QStringLiteral("font-size: 28pt; font-weight: bold; border: 1px solid gray;"));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Ctrl+C  - Data produkcji"), this));
-    top->addWidget(dt_);
-    top->addWidget(minus);
-    top->addWidget(today);
-    top->addWidget(plus);
+    const DateButtons d = AddDateButtons(top, this);
+    dt_ = d.dt;
     top->addStretch();
     top->addWidget(edWaga_);
 
@@ -100,9 +88,9 @@ CuttingWindow::CuttingWindow(const StationSession& session, QWidget* parent)
     connect(dt_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!syncing_) ctl_->dtChange(d);
     });
-    connect(minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
-    connect(plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
-    connect(today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
+    connect(d.minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
+    connect(d.plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
+    connect(d.today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
     connect(btnRodz_, &QPushButton::clicked, this, [this] { ctl_->btnRodzClick(); });
     connect(btnExit_, &QPushButton::clicked, this, [this] { ctl_->btnExitClick(); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {

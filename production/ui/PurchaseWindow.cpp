@@ -25,11 +25,7 @@ const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 
 PurchaseWindow::PurchaseWindow(const StationSession& session, QWidget* parent)
     : StationDialog(session, parent) {
-    setWindowTitle(QStringLiteral("Obrót wewnętrzny"));
-    QFont f = font();
-    f.setPointSize(13);
-    setFont(f);
-    resize(1024, 768);
+    SetUpStationWindow(this, QStringLiteral("Obrót wewnętrzny"));
     setAutoFillBackground(true);
 
     btnKbd_ = TouchButton(QStringLiteral("Klawiatura"), this, 120);

@@ -22,27 +22,15 @@ namespace wg {
 
 SpiceWindow::SpiceWindow(const StationSession& session, QWidget* parent)
     : QDialog(parent), session_(session), ctl_(std::make_unique<SpiceStation>(session.db, session.station)) {
-    setWindowTitle(QStringLiteral("Rozchód przypraw"));
-    QFont f = font();
-    f.setPointSize(13);
-    setFont(f);
-    resize(1024, 768);
+    SetUpStationWindow(this, QStringLiteral("Rozchód przypraw"));
 
     // Date, the barcode setting, scale and buttons.
-    dt_ = new QDateEdit(this);
-    dt_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dt_->setMinimumHeight(40);
-    widgets_.insert(int(Sp::Dt), dt_);
-    auto* minus = TouchButton(QStringLiteral("-1"), this, 54);
-    auto* today = TouchButton(QStringLiteral("Dziś"), this, 70);
-    auto* plus = TouchButton(QStringLiteral("+1"), this, 54);
-    lbDz_ = new QLabel(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Ctrl+C  - Data produkcji"), this));
-    top->addWidget(dt_);
-    top->addWidget(minus);
-    top->addWidget(today);
-    top->addWidget(plus);
+    const DateButtons d = AddDateButtons(top, this);
+    dt_ = d.dt;
+    widgets_.insert(int(Sp::Dt), dt_);
+    lbDz_ = new QLabel(this);
     top->addWidget(lbDz_);
     top->addStretch();
     btnWaga_ = TouchButton(QStringLiteral("Waga"), this, 130);
@@ -117,9 +105,9 @@ SpiceWindow::SpiceWindow(const StationSession& session, QWidget* parent)
     connect(dt_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!syncing_) ctl_->dtChange(d);
     });
-    connect(minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
-    connect(plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
-    connect(today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
+    connect(d.minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
+    connect(d.plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
+    connect(d.today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
     connect(lb1_, &QPushButton::clicked, this, [this] { ctl_->lb1Click(); });
     connect(btnWaga_, &QPushButton::clicked, this, [this] { ctl_->btnWagaClick(); });
     connect(btnTara_, &QPushButton::clicked, this, [this] { ctl_->btnTaraClick(); });

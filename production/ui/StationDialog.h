@@ -83,17 +83,12 @@ protected:
         pnlDate_ = new QWidget(this);
         auto* dateRow = new QHBoxLayout(pnlDate_);
         dateRow->setContentsMargins(0, 0, 0, 0);
-        dt_ = new QDateEdit(pnlDate_);
-        dt_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        dt_->setMinimumHeight(40);
-        widgets_.insert(int(Fz::Dt), dt_);
-        auto* minus = TouchButton(QStringLiteral("-1"), pnlDate_, 54);
-        auto* today = TouchButton(QStringLiteral("Dziś"), pnlDate_, 70);
-        auto* plus = TouchButton(QStringLiteral("+1"), pnlDate_, 54);
-        lbDz_ = new QLabel(pnlDate_);
         dateRow->addWidget(HintLabel(QStringLiteral("Ctrl+C"), pnlDate_));
-        for (QWidget* w : std::initializer_list<QWidget*>{dt_, minus, today, plus, lbDz_})
-            dateRow->addWidget(w);
+        const DateButtons d = AddDateButtons(dateRow, pnlDate_);
+        dt_ = d.dt;
+        widgets_.insert(int(Fz::Dt), dt_);
+        lbDz_ = new QLabel(pnlDate_);
+        dateRow->addWidget(lbDz_);
         lbMag_ = new QLabel(this);
         lbMag_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
         btnWaga_ = TouchButton(QStringLiteral("Waga"), this, 130);
@@ -106,9 +101,9 @@ protected:
         QObject::connect(dt_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
             if (!syncing_) ctl_->dtChange(d);
         });
-        QObject::connect(minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
-        QObject::connect(plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
-        QObject::connect(today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
+        QObject::connect(d.minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
+        QObject::connect(d.plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
+        QObject::connect(d.today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
         QObject::connect(btnWaga_, &QPushButton::clicked, this, [this] { ctl_->btnWagaClick(); });
         return top;
     }

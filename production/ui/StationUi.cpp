@@ -4,6 +4,8 @@
 #include "entry/ui/KbdWindow.h"
 #include "entry/ui/LookupWindow.h"
 
+#include <QBoxLayout>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +25,27 @@ QPushButton* TouchButton(const QString& caption, QWidget* parent, int minWidth) 
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+void SetUpStationWindow(QWidget* w, const QString& title) {
+    w->setWindowTitle(title);
+    QFont f = w->font();
+    f.setPointSize(13);
+    w->setFont(f);
+    w->resize(1024, 768);
+}
+
+DateButtons AddDateButtons(QBoxLayout* row, QWidget* parent) {
+    DateButtons d;
+    d.dt = new QDateEdit(parent);
+    d.dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d.dt->setMinimumHeight(40);
+    d.minus = TouchButton(QStringLiteral("-1"), parent, 54);
+    d.today = TouchButton(QStringLiteral("Dziś"), parent, 70);
+    d.plus = TouchButton(QStringLiteral("+1"), parent, 54);
+    for (QWidget* w : std::initializer_list<QWidget*>{d.dt, d.minus, d.today, d.plus})
+        row->addWidget(w);
+    return d;
 }
 
 void OpenStationList(const StationSession& session, const ListRequest& r, QWidget* parent) {

@@ -13,15 +13,7 @@
 namespace wg {
 
 QTableWidget* touchGrid(const QStringList& titles, QWidget* parent) {
-    auto* g = new QTableWidget(0, int(titles.size()), parent);
-    g->setHorizontalHeaderLabels(titles);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setVisible(false);
-    g->horizontalHeader()->setStretchLastSection(true);
-    MakeTouchList(g, 34);
-    return g;
+    return MakeRowList(titles, parent, 34);
 }
 
 void fillGrid(QTableWidget* g, const DataSet& d, const QStringList& columns, int first,

@@ -43,11 +43,7 @@ const QList<GridSpec>& gridSpecs() {
 
 TurnoverWWindow::TurnoverWWindow(const StationSession& session, QWidget* parent)
     : StationDialog(session, parent) {
-    setWindowTitle(QStringLiteral("Obrót wewnętrzny"));
-    QFont f = font();
-    f.setPointSize(13);
-    setFont(f);
-    resize(1024, 768);
+    SetUpStationWindow(this, QStringLiteral("Obrót wewnętrzny"));
 
     // Upper panel: date, station, scale.
     QHBoxLayout* top = buildTop();
@@ -186,15 +182,7 @@ void TurnoverWWindow::refresh() {
     syncing_ = true;
     refreshTop();
     const TurnoverWPanels& p = ctl_->panels();
-    for (Fz f : {Fz::Skad, Fz::Dokad, Fz::NrZlec, Fz::Asort, Fz::Brutto, Fz::Partia, Fz::PartiaWe}) {
-        auto* e = static_cast<QLineEdit*>(widgets_.value(int(f)));
-        const QString t = ctl_->text(f);
-        if (e->text() != t) e->setText(t);
-        QPalette pal = e->palette();
-        pal.setColor(QPalette::Base,
-                     ctl_->focus() == f ? QColor(Qt::yellow) : palette().color(QPalette::Base));
-        e->setPalette(pal);
-    }
+    refreshEdits({Fz::Skad, Fz::Dokad, Fz::NrZlec, Fz::Asort, Fz::Brutto, Fz::Partia, Fz::PartiaWe});
     lbSkad_->setText(ctl_->label(Fz::Skad));
     lbDokad_->setText(ctl_->label(Fz::Dokad));
     lbAsort_->setText(ctl_->label(Fz::Asort));
@@ -212,9 +200,7 @@ void TurnoverWWindow::refresh() {
     for (const GridSpec& s : gridSpecs())
         MarkFocusedList(grid(s.grid), ctl_->gridEntered() == s.grid, green);
     fillGrids();
-    if (QWidget* w = widgets_.value(int(ctl_->focus()));
-        w && w->isVisible() && w->isEnabled() && !w->hasFocus())
-        w->setFocus();
+    followFocus();
     syncing_ = false;
 }
 

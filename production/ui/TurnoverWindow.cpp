@@ -22,11 +22,7 @@ namespace wg {
 
 TurnoverWindow::TurnoverWindow(const StationSession& session, QWidget* parent)
     : StationDialog(session, parent) {
-    setWindowTitle(QStringLiteral("Obrót wewnętrzny"));
-    QFont f = font();
-    f.setPointSize(13);
-    setFont(f);
-    resize(1024, 768);
+    SetUpStationWindow(this, QStringLiteral("Obrót wewnętrzny"));
 
     // Upper panel: date, station, scale and keyboard.
     btnKbd_ = TouchButton(QStringLiteral("Klawiatura"), this, 120);

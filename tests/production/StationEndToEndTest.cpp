@@ -173,6 +173,27 @@ protected:
         TradeDbTest::TearDown();
     }
     QString lastNotice() const { return notices->shown.isEmpty() ? QString() : notices->shown.last(); }
+    // The window grabbed at `size`: the image has the size, every one of `fields` lies inside the
+    // window, and the picture is saved as `name` (%1x%2 its size) in `dir` and in WG_SHOT_DIR.
+    template <class Window>
+    QImage shotAt(Window& w, QSize size, std::initializer_list<Fz> fields, const QString& name,
+                  const QString& dir) {
+        w.resize(size);
+        QApplication::processEvents();
+        const QImage img = w.grab().toImage();
+        EXPECT_EQ(img.size(), size);
+        for (Fz f : fields)
+            EXPECT_TRUE(QRect(QPoint(0, 0), size)
+                            .contains(QRect(w.widget(f)->mapTo(&w, QPoint(0, 0)), w.widget(f)->size())))
+                << int(f) << " at " << size.width();
+        const QString file = name.arg(size.width()).arg(size.height());
+        EXPECT_TRUE(img.save(dir + file));
+        const QString out = qEnvironmentVariable("WG_SHOT_DIR");
+        if (!out.isEmpty()) {
+            EXPECT_TRUE(img.save(out + "/" + file)) << (out + "/" + file).toStdString();
+        }
+        return img;
+    }
     std::shared_ptr<test::CapturedNotices> notices;
 };
 
@@ -203,17 +224,9 @@ TEST_F(StationScreens, TheWindowRendersAtTouchScreenSizes) {
     s.setText(Fz::Asort, "W102");
     s.setText(Fz::Brutto, "  23.40");
 
-    const QString out = qEnvironmentVariable("WG_SHOT_DIR");
     for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
-        w.resize(size);
-        QApplication::processEvents();
-        const QImage img = w.grab().toImage();
-        EXPECT_EQ(img.size(), size);
         // Every field of the weighing stays inside the window.
-        for (Fz f : {Fz::Skad, Fz::Asort, Fz::Brutto, Fz::Partia})
-            EXPECT_TRUE(QRect(QPoint(0, 0), size)
-                            .contains(QRect(w.widget(f)->mapTo(&w, QPoint(0, 0)), w.widget(f)->size())))
-                << int(f) << " at " << size.width();
+        shotAt(w, size, {Fz::Skad, Fz::Asort, Fz::Brutto, Fz::Partia}, "station-%1x%2.png", dir);
         // The weighings list: one row height and a bold header whatever has the focus, and more
         // than three rows in sight.
         QTableWidget* g = w.weighingsGrid();
@@ -226,11 +239,6 @@ TEST_F(StationScreens, TheWindowRendersAtTouchScreenSizes) {
             EXPECT_EQ(g->horizontalHeader()->font().pointSize(), g->font().pointSize()) << int(f);
         }
         EXPECT_GT(g->viewport()->height() / g->rowHeight(0), 3) << "rows in sight at " << size.width();
-        const QString name = QString("station-%1x%2.png").arg(size.width()).arg(size.height());
-        EXPECT_TRUE(img.save(dir + name));
-        if (!out.isEmpty()) {
-            EXPECT_TRUE(img.save(out + "/" + name)) << (out + "/" + name).toStdString();
-        }
     }
     w.done(0);
 }
@@ -340,22 +348,10 @@ TEST_F(StationScreens, TheWWindowRendersAtTouchScreenSizes) {
     s.setText(Fz::Asort, "W102");
     s.setText(Fz::Brutto, "  23.40");
 
-    const QString out = qEnvironmentVariable("WG_SHOT_DIR");
     for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
-        w.resize(size);
-        QApplication::processEvents();
-        const QImage img = w.grab().toImage();
-        EXPECT_EQ(img.size(), size);
-        for (Fz f : {Fz::Skad, Fz::Dokad, Fz::Asort, Fz::Brutto, Fz::Partia, Fz::WeighGrid, Fz::ZlecGrid})
-            EXPECT_TRUE(QRect(QPoint(0, 0), size)
-                            .contains(QRect(w.widget(f)->mapTo(&w, QPoint(0, 0)), w.widget(f)->size())))
-                << int(f) << " at " << size.width();
+        shotAt(w, size, {Fz::Skad, Fz::Dokad, Fz::Asort, Fz::Brutto, Fz::Partia, Fz::WeighGrid, Fz::ZlecGrid},
+               "station-w-%1x%2.png", dir);
         EXPECT_EQ(g->rowHeight(0), 34);
-        const QString name = QString("station-w-%1x%2.png").arg(size.width()).arg(size.height());
-        EXPECT_TRUE(img.save(dir + name));
-        if (!out.isEmpty()) {
-            EXPECT_TRUE(img.save(out + "/" + name)) << (out + "/" + name).toStdString();
-        }
     }
     w.done(0);
 }
