@@ -327,6 +327,9 @@ bool DispatchStation::formKey(int k, Qt::KeyboardModifiers mods) {
         }
     }
     switch (k) {
+    case Qt::Key_F1:
+        if (!docOpen_ && warehouseMenu) warehouseMenu();
+        return true;
     case Qt::Key_F3:
         if (orderSelected_ && panels_.asortEnabled) setFocus(Wd::Asort);
         return true;

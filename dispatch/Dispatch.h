@@ -104,6 +104,7 @@ public:
     std::function<bool()> toggleScale;   // "Waga": returns whether reading is now on
     std::function<void()> closeWindow;   // Ctrl+Q / "Wyjście"
     std::function<void()> openOrders;    // F10: the order window (it calls openOrder)
+    std::function<void()> warehouseMenu; // F1: the warehouse menu (it calls setWarehouse)
     std::function<void()> closeDocument; // closing an open document; default: CLoseDok()
     // The closing window ("Zamknięcie zamówienia"): shows the offer, may change its container
     // counts, returns the choice. Absent: "Rezygnacja z zamknięcia".

@@ -69,10 +69,10 @@ void TdmWD::selectZamow(int row) {
 
 void TdmWD::readOrderNote() {
     const QString nr = zamow_.str(QStringLiteral("NR_ZAMOW"));
-    const DataSet n = db_.Open(QStringLiteral("select info1,awizacja from zzamsprz  where termin_dostawy=") +
-                               D(stn_.DataDok) + QStringLiteral(" and nr_zamow=") + Q(nr) +
-                               QStringLiteral(" and (info1<>") + Q(QString()) +
-                               QStringLiteral(" or awizacja<>") + Q(QString()) + ')');
+    // Read for every order chosen: kept prepared, the values bound, the row with the execution.
+    const DataSet n = db_.ReadRow(QStringLiteral("select first 1 info1,awizacja from zzamsprz  where "
+                                                 "termin_dostawy=? and nr_zamow=? and (info1<>'' or awizacja<>'')"),
+                                  {DV(stn_.DataDok), QV(nr)});
     orderNote_.clear();
     if (n.isEmpty()) return;
     const QString info = n.str(QStringLiteral("INFO1")), awizacja = n.str(QStringLiteral("AWIZACJA"));

@@ -1,6 +1,7 @@
 #include "dispatch/ui/DispatchWindow.h"
 
 #include "core/Notice.h"
+#include "core/State.h"
 #include "core/StationContext.h"
 #include "dispatch/ui/ClosingWindow.h"
 #include "dispatch/ui/ContainerPanel.h"
@@ -11,19 +12,23 @@
 #include "ops/Weighing.h"
 #include "scale/ScaleLoop.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace wg {
 
@@ -48,9 +53,9 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
       ctl_(std::make_unique<DispatchStation>(session.db, session.station, session.loop)) {
     setWindowTitle(QStringLiteral("Wydawka detal"));
     QFont f = font();
-    f.setPointSize(12);
+    f.setPointSize(st().NetBook ? 10 : 12);
     setFont(f);
-    resize(1024, 768);
+    resize(1024, screenHeight(768));
     setStyleSheet(QStringLiteral("QDialog { background: #a3a3a3; }")); // window colour 10724259
 
     // Top: day, warehouse, scale, exit.
@@ -59,7 +64,7 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     dateRow->setContentsMargins(0, 0, 0, 0);
     dt_ = new QDateEdit(pnlDate_);
     dt_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dt_->setMinimumHeight(40);
+    dt_->setMinimumHeight(screenHeight(40));
     widgets_.insert(int(Wd::Dt), dt_);
     auto* minus = touchButton(QStringLiteral("-1"), pnlDate_, 50);
     auto* today = touchButton(QStringLiteral("Dziś"), pnlDate_, 60);
@@ -71,6 +76,9 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     lbMag_ = new QLabel(this);
     lbMag_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15pt; padding: 0 8px;"));
     lbMag_->setContextMenuPolicy(Qt::CustomContextMenu);
+    lbMag_->installEventFilter(this); // a double click pops the warehouse menu up
+    cbOrdPmNzw_ = new QCheckBox(QStringLiteral("Wg nazwy"), this);
+    cbOrdPmNzw_->setFocusPolicy(Qt::NoFocus);
     btnZamow_ = touchButton(QStringLiteral("F10\rZamówienia"), this);
     btnNewDok_ = touchButton(QStringLiteral("F8\rNowy  dok."), this);
     btnBND_ = touchButton(QStringLiteral("Escape\rRezygnacja"), this);
@@ -79,7 +87,11 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     btnExit_ = touchButton(QStringLiteral("Ctrl+Q\rWyjście"), this);
     auto* top = new QHBoxLayout;
     top->addWidget(pnlDate_);
-    top->addWidget(lbMag_);
+    auto* mag = new QVBoxLayout;
+    mag->setSpacing(0);
+    mag->addWidget(lbMag_);
+    mag->addWidget(cbOrdPmNzw_);
+    top->addLayout(mag);
     top->addStretch();
     for (QWidget* w : {btnZamow_, btnNewDok_, btnBND_, btnEndDok_, btnWaga_, btnExit_})
         top->addWidget(w);
@@ -94,8 +106,14 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
             QStringLiteral("font-weight: bold; font-size: 14pt; background: white; padding: 2px;"));
     doc->addWidget(labelled(QStringLiteral("Kontrahent"), addEdit(Wd::Kod, 90, this), this));
     doc->addWidget(lbKod_, 1);
+    // The administrator shows or hides the order lines' price and batch.
+    cbPola_ = new QCheckBox(QStringLiteral("Cena, partia"), this);
+    cbPola_->setFocusPolicy(Qt::NoFocus);
+    cbPola_->setChecked(true);
+    cbPola_->setVisible(st().DbUser.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0);
     label7_ = new QLabel(this);
     doc->addWidget(label7_);
+    doc->addWidget(cbPola_);
     doc->addWidget(labelled(QStringLiteral("Dok."), nrDok_, this));
     doc->addWidget(labelled(QStringLiteral("Waga netto"), suma_, this));
 
@@ -108,17 +126,17 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     zamow_ = new QLabel(pnlAsort_);
     QLineEdit* brutto = addEdit(Wd::Brutto, 190, pnlAsort_);
     QFont big = brutto->font();
-    big.setPointSize(26);
+    big.setPointSize(screenHeight(26));
     big.setBold(true);
     brutto->setFont(big);
     brutto->setAlignment(Qt::AlignRight);
     QLineEdit* netto = addEdit(Wd::Netto, 150, pnlAsort_);
     netto->setReadOnly(true);
-    big.setPointSize(20);
+    big.setPointSize(screenHeight(20));
     netto->setFont(big);
     netto->setAlignment(Qt::AlignRight);
     tara_ = new QLineEdit(pnlAsort_);
-    tara_->setMinimumSize(80, 40);
+    tara_->setMinimumSize(80, screenHeight(40));
     connect(tara_, &QLineEdit::textEdited, this, [this](const QString& t) { ctl_->setTara(t); });
     cmbPartie_ = new QComboBox(pnlAsort_);
     cmbPartie_->setMinimumWidth(240);
@@ -143,9 +161,10 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     btnPnl8_ = touchButton(QStringLiteral("F5\rPokaż ważenia"), this, 110);
     btnSkan_ = touchButton(QStringLiteral("F12\rSkanowanie"), this);
     btnTara_ = touchButton(QStringLiteral("Tarowanie\rwagi"), this);
+    btnZero_ = touchButton(QStringLiteral("Zerowanie\rwagi"), this);
     btnWykaz_ = touchButton(QStringLiteral("F4\rWykaz"), this);
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w : {btnSave_, btnStorno_, btnZmAso_, btnSort_, btnPnl8_, btnSkan_, btnTara_, btnWykaz_})
+    for (QWidget* w : {btnSave_, btnStorno_, btnZmAso_, btnSort_, btnPnl8_, btnSkan_, btnTara_, btnZero_, btnWykaz_})
         buttons->addWidget(w);
     buttons->addStretch();
 
@@ -162,11 +181,11 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     lines_ = dispatchGrid({QStringLiteral("Zam. kg"), QStringLiteral("Zam. szt"), QStringLiteral("Waż. kg"),
                            QStringLiteral("Waż. szt"), QStringLiteral("Asort."), QStringLiteral("Nazwa"),
                            QStringLiteral("Cena"), QStringLiteral("Partia")},
-                          views_);
+                          views_, screenHeight(32));
     weighings_ = dispatchGrid({QStringLiteral("Czas"), QStringLiteral("Pojemnik"), QStringLiteral("Asort."),
                                QStringLiteral("Ilość"), QStringLiteral("Szt."), QStringLiteral("Cena"),
                                QStringLiteral("Partia"), QStringLiteral("Nazwa")},
-                              views_);
+                              views_, screenHeight(32));
     widgets_.insert(int(Wd::Lines), lines_);
     widgets_.insert(int(Wd::Weighings), weighings_);
     views_->addWidget(ordersPanel_);
@@ -210,12 +229,11 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     connect(minus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(-1); });
     connect(plus, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(1); });
     connect(today, &QPushButton::clicked, this, [this] { ctl_->btnDtClick(0); });
-    connect(lbMag_, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (ctl_->documentOpen()) return;
-        QMenu menu(this);
-        for (const QString& item : ctl_->warehouses(false))
-            menu.addAction(item, this, [this, item] { ctl_->setWarehouse(item); });
-        menu.exec(lbMag_->mapToGlobal(at));
+    connect(lbMag_, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) { popWarehouseMenu(at); });
+    ctl_->warehouseMenu = [this] { popWarehouseMenu(QPoint(0, lbMag_->height())); };
+    connect(cbPola_, &QCheckBox::toggled, this, [this](bool shown) {
+        for (int c = lines_->columnCount() - 2; c < lines_->columnCount(); ++c)
+            lines_->setColumnHidden(c, !shown);
     });
     connect(btnZamow_, &QPushButton::clicked, this, [this] { ctl_->pnlZamowClick(); });
     connect(btnNewDok_, &QPushButton::clicked, this, [this] { ctl_->btnNewDokClick(); });
@@ -230,6 +248,7 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
     connect(btnPnl8_, &QPushButton::clicked, this, [this] { ctl_->Pnl8Click(); });
     connect(btnSkan_, &QPushButton::clicked, this, [this] { ctl_->aSkanExecute(); });
     connect(btnTara_, &QPushButton::clicked, this, [this] { ctl_->tare(); });
+    connect(btnZero_, &QPushButton::clicked, this, [this] { ctl_->zero(); });
     connect(btnWykaz_, &QPushButton::clicked, this, [this] { ctl_->key(Qt::Key_F4); });
     connect(cmbPartie_, qOverload<int>(&QComboBox::activated), this, [this](int i) { ctl_->pickBatch(i); });
     connect(lines_, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -265,9 +284,33 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
 
 DispatchWindow::~DispatchWindow() = default;
 
+std::unique_ptr<QMenu> DispatchWindow::warehouseMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    QFont big(QStringLiteral("Lucida"), 16);
+    big.setBold(true);
+    menu->setFont(big);
+    const QFontMetrics m(big);
+    const QStringList items = ctl_->warehouses(cbOrdPmNzw_->isChecked());
+    int wide = 0;
+    for (const QString& item : items)
+        wide = std::max(wide, m.horizontalAdvance(item));
+    menu->setMinimumWidth(wide + 140);
+    // Each item as high as the tallest caption plus 10 pixels.
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; }").arg(m.height() + 10));
+    for (const QString& item : items)
+        menu->addAction(item, this, [this, item] { ctl_->setWarehouse(item); });
+    return menu;
+}
+
+void DispatchWindow::popWarehouseMenu(const QPoint& at) {
+    // While a document is open the warehouse stays as it is.
+    if (ctl_->documentOpen()) return;
+    warehouseMenu()->exec(lbMag_->mapToGlobal(at));
+}
+
 QLineEdit* DispatchWindow::addEdit(Wd f, int minWidth, QWidget* parent) {
     auto* e = new QLineEdit(parent);
-    e->setMinimumSize(minWidth, 40);
+    e->setMinimumSize(minWidth, screenHeight(40));
     widgets_.insert(int(f), e);
     connect(e, &QLineEdit::textEdited, this, [this, f](const QString& t) {
         if (!syncing_) ctl_->setText(f, t);
@@ -291,13 +334,13 @@ QWidget* DispatchWindow::buildKeypad() {
     auto* g = new QGridLayout(pad);
     g->setContentsMargins(0, 0, 0, 0);
     pnl_ = new QLabel(pad);
-    pnl_->setMinimumHeight(40);
+    pnl_->setMinimumHeight(screenHeight(40));
     pnl_->setStyleSheet(QStringLiteral("background: white; font-size: 16pt; padding: 2px;"));
     g->addWidget(pnl_, 0, 0, 1, 3);
     const char* keys[] = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", "."};
     for (int i = 0; i < 11; ++i) {
         auto* b = touchButton(QString::fromLatin1(keys[i]), pad, 50);
-        b->setMinimumHeight(60);
+        b->setMinimumHeight(screenHeight(60));
         connect(b, &QPushButton::clicked, this,
                 [this, k = QString::fromLatin1(keys[i])] { ctl_->keypad(k); });
         g->addWidget(b, 1 + i / 3, i % 3);
@@ -338,7 +381,7 @@ QWidget* DispatchWindow::buildScanning() {
     auto* l = new QHBoxLayout(p);
     scanEdit_ = new QLineEdit(p);
     scanEdit_->setMaxLength(13);
-    scanEdit_->setMinimumSize(200, 40);
+    scanEdit_->setMinimumSize(200, screenHeight(40));
     scanResult_ = new QLabel(p);
     scanResult_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     scanStock_ = new QLabel(p);
@@ -367,6 +410,9 @@ void DispatchWindow::showEvent(QShowEvent* e) {
         shown_ = true;
         ctl_->FormShow();
         refresh();
+        // The panels the state hides no longer count: the window fits its screen's lines.
+        layout()->activate();
+        resize(width(), std::max(screenHeight(768), minimumSizeHint().height()));
     }
 }
 
@@ -397,6 +443,10 @@ void DispatchWindow::openChosenOrder() {
 }
 
 bool DispatchWindow::eventFilter(QObject* o, QEvent* e) {
+    if (o == lbMag_ && e->type() == QEvent::MouseButtonDblClick) {
+        popWarehouseMenu(QPoint(0, lbMag_->height()));
+        return true;
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;

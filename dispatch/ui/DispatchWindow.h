@@ -12,8 +12,11 @@
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <memory>
 
+class QCheckBox;
 class QComboBox;
+class QMenu;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -45,6 +48,13 @@ public:
     QLineEdit* scanEdit() const { return scanEdit_; }
     OrdersPanel* ordersPanel() const { return ordersPanel_; }
     ContainerPanel* containerPanel() const { return containerPanel_; }
+    QPushButton* zeroButton() const { return btnZero_; }
+    // The warehouse menu's switch "by name" and the switch of the order lines' last two columns
+    // (the administrator's only).
+    QCheckBox* byNameSwitch() const { return cbOrdPmNzw_; }
+    QCheckBox* columnsSwitch() const { return cbPola_; }
+    // The warehouse menu as it pops up (F1, a double click or the right button on "Mag.").
+    std::unique_ptr<QMenu> warehouseMenu();
     // Shows the order window (F10).
     void showOrderList();
 
@@ -53,6 +63,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void popWarehouseMenu(const QPoint& at);
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -83,7 +94,8 @@ private:
     QPushButton *btnWaga_ = nullptr, *btnExit_ = nullptr, *btnZamow_ = nullptr, *btnNewDok_ = nullptr,
                 *btnBND_ = nullptr, *btnEndDok_ = nullptr, *btnSave_ = nullptr, *btnStorno_ = nullptr,
                 *btnSort_ = nullptr, *btnPnl8_ = nullptr, *btnSkan_ = nullptr, *btnTara_ = nullptr,
-                *btnWykaz_ = nullptr, *btnZmAso_ = nullptr;
+                *btnWykaz_ = nullptr, *btnZmAso_ = nullptr, *btnZero_ = nullptr;
+    QCheckBox *cbOrdPmNzw_ = nullptr, *cbPola_ = nullptr;
     OrdersPanel* ordersPanel_ = nullptr;
     ContainerPanel* containerPanel_ = nullptr;
     QTableWidget *routes_ = nullptr, *orders_ = nullptr, *lines_ = nullptr, *weighings_ = nullptr;

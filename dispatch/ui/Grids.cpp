@@ -1,5 +1,6 @@
 #include "dispatch/ui/Grids.h"
 
+#include "core/State.h"
 #include "entry/ui/TouchList.h"
 
 #include <QHeaderView>
@@ -16,9 +17,13 @@ QString gridCell(const DataSet& d, int row, const QString& column) {
     return d.rows().data[row][d.rows().column(column)].toString().trimmed();
 }
 
+int screenHeight(int height) {
+    return st().NetBook ? height * 600 / 768 : height;
+}
+
 QPushButton* touchButton(const QString& caption, QWidget* parent, int minWidth) {
     auto* b = new QPushButton(QString(caption).replace(u'\r', u'\n'), parent);
-    b->setMinimumSize(minWidth, 50);
+    b->setMinimumSize(minWidth, screenHeight(50));
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     return b;

@@ -11,6 +11,7 @@
 #include "dispatch/ui/ContainerPanel.h"
 #include "dispatch/ui/DispatchWindow.h"
 #include "dispatch/ui/OrdersPanel.h"
+#include "scale/ScaleLoop.h"
 #include "scale/Settings.h"
 #include "shell/StationScale.h"
 #include "shell/ui/MainWindow.h"
@@ -18,12 +19,16 @@
 #include "tools/demo/DemoPlant.h"
 #include "tools/scale-sim/PtySim.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -210,6 +215,82 @@ TEST_F(DispatchWindowTest, TheWindowRendersAtTouchScreenSizes) {
     s.closingWindow = [](ClosingOffer&) { return int(kCloseBack); };
     s.OpenCLoseDokExecute();
     w.reject();
+}
+
+// The small parts of the screen: the warehouse menu by code or by name and its choice, the
+// administrator's switch of the order lines' last two columns, the zero button reaching the
+// scale, and the compact layout of a 600-line screen.
+TEST_F(DispatchWindowTest, WarehouseMenuColumnSwitchZeroAndTheCompactScreen) {
+    sim::PtySim sim(1);
+    ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+    scale::ScaleSettings settings;
+    settings.protocol = 1;
+    settings.device = sim.devicePath();
+    scale::ScaleLoop loop(settings, stn);
+    loop.setFolder(dir);
+    loop.setLogSink([](const QString&) {});
+    loop.start();
+    stn.BezWagi = true; // the window's toggle switches reading on
+    st().DbUser = "SYSDBA";
+    st().NetBook = true;
+    auto w = std::make_unique<DispatchWindow>(StationSession{q, stn, &loop});
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->height(), 600) << "opened for a 600-line screen; at least " << w->minimumSizeHint().height();
+    EXPECT_EQ(w->linesGrid()->verticalHeader()->defaultSectionSize(), 25);
+    for (Wd f : {Wd::Kod, Wd::Asort, Wd::Brutto, Wd::Partia, Wd::Lines})
+        EXPECT_TRUE(w->rect().contains(QRect(w->widget(f)->mapTo(w.get(), QPoint(0, 0)), w->widget(f)->size())))
+            << int(f);
+
+    auto menuTexts = [&] {
+        QStringList t;
+        const std::unique_ptr<QMenu> menu = w->warehouseMenu();
+        for (QAction* a : menu->actions())
+            t << a->text().trimmed().left(4).trimmed();
+        return t;
+    };
+    auto codes = [&](const char* order) {
+        QStringList t;
+        DataSet d = q.Open(QString("select kierunek,nazwa from kierunki where wsk='M' order by ") + order);
+        for (d.first(); !d.eof(); d.next())
+            t << d.str("KIERUNEK").trimmed();
+        return t;
+    };
+    ASSERT_GE(codes("1").size(), 2);
+    EXPECT_EQ(menuTexts(), codes("1"));
+    w->byNameSwitch()->setChecked(true);
+    EXPECT_EQ(menuTexts(), codes("2"));
+    const QString other = codes("2").constLast();
+    {
+        const std::unique_ptr<QMenu> menu = w->warehouseMenu();
+        for (QAction* a : menu->actions())
+            if (a->text().trimmed().startsWith(other)) a->trigger();
+    }
+    EXPECT_EQ(stn.par.MMAGAZYN, other);
+
+    ASSERT_TRUE(w->columnsSwitch()->isVisibleTo(w.get()));
+    const int columns = w->linesGrid()->columnCount();
+    w->columnsSwitch()->setChecked(false);
+    EXPECT_TRUE(w->linesGrid()->isColumnHidden(columns - 1) && w->linesGrid()->isColumnHidden(columns - 2));
+    EXPECT_FALSE(w->linesGrid()->isColumnHidden(columns - 3));
+    w->columnsSwitch()->setChecked(true);
+    EXPECT_FALSE(w->linesGrid()->isColumnHidden(columns - 1));
+
+    // Zero: the indicator gets its command while the scale is read.
+    ASSERT_TRUE(w->station().panels().scaleOn);
+    w->zeroButton()->click();
+    EXPECT_TRUE(sim.commands().contains("Z\r\n"));
+    w->reject();
+    w.reset();
+
+    st().DbUser = "OPERATOR";
+    st().NetBook = false;
+    DispatchWindow plain(StationSession{q, stn});
+    plain.show();
+    EXPECT_EQ(plain.height(), 768) << "at least " << plain.minimumSizeHint().height();
+    EXPECT_FALSE(plain.columnsSwitch()->isVisibleTo(&plain));
+    plain.reject();
+    loop.stop();
 }
 
 // The order window (colours, legend, keys) and the closing window (container counts, the choice)
