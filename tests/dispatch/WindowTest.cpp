@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -279,6 +280,10 @@ TEST_F(DispatchWindowTest, WarehouseMenuColumnSwitchZeroAndTheCompactScreen) {
     // Zero: the indicator gets its command while the scale is read.
     ASSERT_TRUE(w->station().panels().scaleOn);
     w->zeroButton()->click();
+    QElapsedTimer taken;
+    taken.start();
+    while (!sim.commands().contains("Z\r\n") && taken.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(sim.commands().contains("Z\r\n"));
     w->reject();
     w.reset();

@@ -135,8 +135,8 @@ TEST_F(Loop, JobsRunBetweenCyclesAndReadingGoesOn) {
     EXPECT_TRUE(loop->ScaleTare());
     EXPECT_TRUE(loop->ScaleZero());
     EXPECT_DOUBLE_EQ(loop->OdczytWagi(), 3);
-    EXPECT_TRUE(sim.commands().contains("T\r\n"));
-    EXPECT_TRUE(sim.commands().contains("Z\r\n"));
+    // Written to the line; the indicator takes them in at its own pace.
+    EXPECT_TRUE(pump([&] { return sim.commands().contains("T\r\n") && sim.commands().contains("Z\r\n"); }));
     got.clear();
     ASSERT_TRUE(pump([&] { return !got.empty(); })); // reading goes on
     EXPECT_TRUE(stn.AktywnaWaga);
@@ -153,7 +153,7 @@ TEST_F(Loop, TareDoesNotWaitForALongReading) {
     t.start();
     EXPECT_TRUE(loop->ScaleTare());
     EXPECT_LT(t.elapsed(), 500);
-    EXPECT_TRUE(sim.commands().contains("<T>"));
+    EXPECT_TRUE(pump([&] { return sim.commands().contains("<T>"); }));
     EXPECT_TRUE(stn.AktywnaWaga); // and reading goes on
 }
 

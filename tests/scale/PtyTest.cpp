@@ -82,10 +82,13 @@ TEST_P(EveryProtocol, TareAndZeroSendExactlyTheCommands) {
     EXPECT_EQ(tared, !TareCommand(p).isEmpty()) << p;
     const bool zeroed = rig.dev->zero();
     EXPECT_TRUE(zeroed) << p;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     QList<QByteArray> expected;
     if (!TareCommand(p).isEmpty()) expected << TareCommand(p);
     if (!ZeroCommand(p).isEmpty()) expected << ZeroCommand(p);
+    // Written to the line; the indicator takes them in at its own pace (and nothing more comes).
+    for (int waited = 0; rig.sim.commands().size() < expected.size() && waited < 3000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(rig.sim.commands(), expected) << "protocol " << p;
     EXPECT_TRUE(rig.stn.AktywnaWaga); // reading is on again
 }
