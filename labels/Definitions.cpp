@@ -3,6 +3,7 @@
 #include "core/Literals.h"
 #include "core/Numbers.h"
 #include "db/Query.h"
+#include "labels/LabelParams.h"
 
 namespace wg::labels {
 
@@ -150,6 +151,65 @@ DefinitionFields loadDefinition(Tdm& db, const DefinitionKey& key) {
     f.termin = QString::number(ds.integer(QStringLiteral("TERMIN"), 0));
     f.customer = QString::number(key.customer);
     return f;
+}
+
+QStringList templateEntries() {
+    return {QStringLiteral("[DATAUBOJU] data uboju"),
+            QStringLiteral("[DATAPAKOWANIA] data pakowania"),
+            QStringLiteral("[PARTIA] numer partii"),
+            QStringLiteral("[VAC] pakowane próżniowo"),
+            QStringLiteral("[MAP] atmosfera ochronna"),
+            QStringLiteral("[MASA] masa netto"),
+            QStringLiteral("[TERMIN] termin przydatności"),
+            QStringLiteral("[TEMP_PRZECH] temperatura przechowania"),
+            QStringLiteral("[SKLAD] skład"),
+            QStringLiteral("[UWAGI] uwagi (linia 1)")};
+}
+
+QString placeholderOf(const QString& entry) {
+    const qsizetype end = entry.indexOf(u']');
+    return end < 0 ? entry : entry.left(end + 1);
+}
+
+QStringList loadTemplate(Tdm& db, const DefinitionKey& key) {
+    const DataSet ds = db.Open(QStringLiteral("select * from etykiety where asort=") + Q(key.asort) +
+                               QStringLiteral(" and kod=") + IntLit(key.customer) +
+                               QStringLiteral(" and ean=") + Q(key.ean));
+    QStringList lines;
+    for (int i = 1; i <= kTemplateLines; ++i)
+        lines << (ds.isEmpty() ? QString() : ds.str(QStringLiteral("WIERSZ%1").arg(i)));
+    return lines;
+}
+
+SaveResult saveTemplate(Tdm& db, const DefinitionKey& key, const QStringList& lines) {
+    SaveResult r;
+    const QHash<QString, int> lengths = columnLengths(db, QStringLiteral("ETYKIETY"));
+    QStringList sets;
+    for (int i = 1; i <= kTemplateLines; ++i) {
+        const QString column = QStringLiteral("WIERSZ%1").arg(i);
+        const QString line = lines.value(i - 1);
+        const int n = lengths.value(column, -1);
+        if (n >= 0 && line.size() > n) {
+            r.message = QStringLiteral("Wiersz %1 szablonu jest dłuższy niż %2 znaków").arg(i).arg(n);
+            return r;
+        }
+        sets << column + u'=' + Q(line);
+    }
+    db.StartSQLA();
+    const int rows = db.RunCount(QStringLiteral("update etykiety set ") + sets.join(u',') +
+                                 QStringLiteral(" where asort=") + Q(key.asort) + QStringLiteral(" and kod=") +
+                                 IntLit(key.customer) + QStringLiteral(" and ean=") + Q(key.ean));
+    if (rows == 0) {
+        db.RlbSQLA();
+        r.message = QStringLiteral("Brak etykiety asortymentu %1 dla kontrahenta %2: zapisz najpierw jej treść")
+                        .arg(key.asort)
+                        .arg(key.customer);
+        return r;
+    }
+    if (!db.EndSQLA(true)) return failedSave(db, QStringLiteral("Nie zapisano szablonu etykiety"));
+    r.ok = true;
+    r.last = key;
+    return r;
 }
 
 QList<CaptionField> captionFields() {

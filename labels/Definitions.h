@@ -59,6 +59,20 @@ SaveResult clearDefinitions(Tdm& db, const QList<DefinitionKey>& keys);
 // The fields of a stored definition; empty fields when there is none.
 DefinitionFields loadDefinition(Tdm& db, const DefinitionKey& key);
 
+// ---- template lines of the material label (Wiersz1..Wiersz10)
+
+inline const int kTemplateLines = 10;
+inline const int kTemplateLineLength = 20;
+// The placeholders a template line may hold, in the order the label tries them, each followed by a
+// short description ("[PARTIA] numer partii"); the text up to the first "]" is the placeholder.
+QStringList templateEntries();
+// The placeholder of an entry: its text up to and including the first "]" (all of it when none).
+QString placeholderOf(const QString& entry);
+// The template lines of a stored definition; ten empty lines when there is none.
+QStringList loadTemplate(Tdm& db, const DefinitionKey& key);
+// Writes the ten lines into an existing definition (checked against the columns' length).
+SaveResult saveTemplate(Tdm& db, const DefinitionKey& key, const QStringList& lines);
+
 // ---- foreign-language captions
 
 struct CaptionField {
