@@ -16,7 +16,7 @@
 #include "db/Query.h"
 #include "dispatch/ui/DispatchWindow.h"
 #include "dispatch/ui/StationParamsWindow.h"
-#include "labels/ui/DefinitionsWindow.h"
+#include "labels/ui/LabelParamsWindow.h"
 #include "labels/ui/LabelPreview.h"
 #include "ops/StationParams.h"
 #include "production/ui/CuttingWindow.h"
@@ -78,7 +78,7 @@ void registerWindows() {
         return new GeneralParamsWindow(dm(), choice.DataDok, parent);
     });
     registerShellWindow(kLabelsWindow, [](StationContext& choice, QWidget* parent) {
-        return new labels::DefinitionsWindow(dm(), choice.DataDok, parent);
+        return new labels::LabelParamsWindow(dm(), choice.DataDok, parent);
     });
     registerShellWindow(kBatchCorrWindow, [](StationContext& choice, QWidget* parent) {
         return new batches::CorrectionWindow(dm(), choice, batchEnv(), QString(), QString(),

@@ -2,6 +2,7 @@
 
 #include "core/Notice.h"
 #include "labels/Definitions.h"
+#include "labels/ui/ListTab.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,11 +26,7 @@ CaptionsWindow::CaptionsWindow(Tdm& db, QWidget* parent) : QDialog(parent), db_(
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("Edit%1").arg(++n));
         if (f.maxLength > 0) e->setMaxLength(f.maxLength);
-        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
+        upperCaseInput(e);
         edits_ << e;
         if (f.hidden) {
             e->hide();

@@ -3,6 +3,7 @@
 #include "core/Notice.h"
 #include "db/Query.h"
 #include "labels/ui/CaptionsWindow.h"
+#include "labels/ui/TemplateWindow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -53,17 +54,6 @@ QTableWidget* grid(QWidget* parent, const QString& name, const QStringList& head
     g->verticalHeader()->hide();
     return g;
 }
-
-const QStringList kTemplates = {QStringLiteral("[DATAUBOJU] data uboju"),
-                                QStringLiteral("[DATAPAKOWANIA] data pakowania"),
-                                QStringLiteral("[PARTIA] numer partii"),
-                                QStringLiteral("[VAC] pakowane próżniowo"),
-                                QStringLiteral("[MAP] atmosfera ochronna"),
-                                QStringLiteral("[MASA] masa netto"),
-                                QStringLiteral("[TERMIN] termin przydatności"),
-                                QStringLiteral("[TEMP_PRZECH] temperatura przechowania"),
-                                QStringLiteral("[SKLAD] skład"),
-                                QStringLiteral("[UWAGI] uwagi (linia 1)")};
 
 } // namespace
 
@@ -119,7 +109,7 @@ DefinitionsWindow::DefinitionsWindow(Tdm& db, const QDate& docDate, QWidget* par
     }
     cmbSymb_ = new QComboBox(right);
     cmbSymb_->setObjectName(QStringLiteral("cmbSymb"));
-    cmbSymb_->addItems(kTemplates);
+    cmbSymb_->addItems(templateEntries());
     auto* btnTemplate = button(right, QStringLiteral("btnSzablon"), QStringLiteral("Wpisz szablon"),
                                QStringLiteral("Wpisz szablon"));
     auto* tl = new QHBoxLayout;
@@ -157,9 +147,12 @@ DefinitionsWindow::DefinitionsWindow(Tdm& db, const QDate& docDate, QWidget* par
                                   QStringLiteral("Wyzeruj parametry"));
     auto* btnTexts = button(this, QStringLiteral("btnTexts"), QStringLiteral("Teksty obcojęzyczne"),
                             QStringLiteral("Teksty obcojęzyczne"));
+    auto* btnTemplateLines = button(this, QStringLiteral("btnTemplateLines"), QStringLiteral("Szablon etykiety"),
+                                    QStringLiteral("Wiersze szablonu wybranej etykiety"));
     auto* btnExit =
         button(this, QStringLiteral("btnExit"), QStringLiteral("Wyjście"), QStringLiteral("Wyjście"));
-    for (QPushButton* b : {btnWriteAsort, btnWriteDef, btnEdit, btnClear, btnClearFields, btnTexts, btnExit})
+    for (QPushButton* b : {btnWriteAsort, btnWriteDef, btnEdit, btnClear, btnClearFields, btnTemplateLines,
+                           btnTexts, btnExit})
         buttons->addWidget(b);
 
     connect(btnFilter, &QPushButton::clicked, this, [this] { applyFilter(); });
@@ -172,6 +165,7 @@ DefinitionsWindow::DefinitionsWindow(Tdm& db, const QDate& docDate, QWidget* par
     connect(btnClear, &QPushButton::clicked, this, [this] { clearMarkedDefinitions(); });
     connect(btnClearFields, &QPushButton::clicked, this, [this] { clearFields(); });
     connect(btnTemplate, &QPushButton::clicked, this, [this] { insertTemplate(); });
+    connect(btnTemplateLines, &QPushButton::clicked, this, [this] { editTemplate(); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnTexts, &QPushButton::clicked, this, [this] {
         CaptionsWindow w(db_, this);
@@ -294,8 +288,7 @@ bool DefinitionsWindow::writeToDefinitions() {
 bool DefinitionsWindow::clearMarkedDefinitions() {
     QList<DefinitionKey> keys;
     for (int r : markedRows(dbge_))
-        keys << DefinitionKey{dbge_->item(r, 1)->text(), dbge_->item(r, 5)->text().toInt(),
-                              dbge_->item(r, 0)->data(Qt::UserRole).toString()};
+        keys << keyOfRow(r);
     const SaveResult r = clearDefinitions(db_, keys);
     showResult(r);
     return r.ok;
@@ -304,8 +297,7 @@ bool DefinitionsWindow::clearMarkedDefinitions() {
 void DefinitionsWindow::editDefinition(bool withCustomer) {
     const int row = dbge_->currentRow();
     if (row < 0) return;
-    const DefinitionKey key{dbge_->item(row, 1)->text(), dbge_->item(row, 5)->text().toInt(),
-                            dbge_->item(row, 0)->data(Qt::UserRole).toString()};
+    const DefinitionKey key = keyOfRow(row);
     DefinitionFields f;
     try {
         f = loadDefinition(db_, key);
@@ -317,6 +309,21 @@ void DefinitionsWindow::editDefinition(bool withCustomer) {
     for (int i = 0; i < lines_.size(); ++i)
         lines_[i]->setText(f.lines.value(i));
     if (withCustomer || kontrahent_->text().trimmed().isEmpty()) kod_->setText(f.customer);
+}
+
+DefinitionKey DefinitionsWindow::keyOfRow(int row) const {
+    return {dbge_->item(row, 1)->text(), dbge_->item(row, 5)->text().toInt(),
+            dbge_->item(row, 0)->data(Qt::UserRole).toString()};
+}
+
+bool DefinitionsWindow::editTemplate() {
+    const int row = dbge_->currentRow();
+    if (row < 0) {
+        ShowNotice(QStringLiteral("Wybierz etykietę z listy etykiet"), kTeal);
+        return false;
+    }
+    TemplateWindow w(db_, keyOfRow(row), this);
+    return w.exec() == QDialog::Accepted;
 }
 
 void DefinitionsWindow::clearFields() {
@@ -346,9 +353,7 @@ void DefinitionsWindow::removeFilter() {
 
 void DefinitionsWindow::insertTemplate() {
     QLineEdit* target = lastLine_ ? lastLine_ : lines_.first();
-    const QString entry = cmbSymb_->currentText();
-    const qsizetype end = entry.indexOf(u']');
-    target->setText(end < 0 ? entry : entry.left(end + 1));
+    target->setText(placeholderOf(cmbSymb_->currentText()));
 }
 
 void DefinitionsWindow::selectDefinition(const DefinitionKey& key) {

@@ -39,6 +39,8 @@ public:
     void applyFilter();
     void removeFilter();
     void insertTemplate();
+    // "Szablon etykiety": the template lines of the selected definition; true when they were saved.
+    bool editTemplate();
     void reload();
 
 protected:
@@ -46,6 +48,7 @@ protected:
 
 private:
     DefinitionFields fields() const;
+    DefinitionKey keyOfRow(int row) const;
     QList<int> markedRows(QTableWidget* grid) const;
     void fillGrid(QTableWidget* grid, const QString& sql, const QStringList& fields);
     void selectDefinition(const DefinitionKey& key);
