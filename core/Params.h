@@ -43,6 +43,7 @@ struct StationParams {
     int NBARKODTYP = 0;                    // label barcode: 0 Code 93, 1 Code 128A, 2 EAN 128A
     bool BARKODVERT = false;               // barcode printed vertically
     QString PARAMETY;                      // label geometry "left;top;barcode height"
+    QString ARCHETY;                       // every label delivered is also kept here as a PDF; empty: none
     QString BCPRZP;                        // assortment code positions in a scanned barcode
     bool BZWROTNICA = false;               // diverter switch of the W station
     int COMAVT = 0, ACTIVEAVT1 = 0, ACTIVEAVT2 = 0, TIMEOUTAVT1 = 0, TIMEOUTAVT2 = 0, INTERVALAVT = 0;

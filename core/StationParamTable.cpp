@@ -71,6 +71,7 @@ QList<StationParamField> makeTable() {
         field<&P::NBARKODTYP>("NBARKODTYP", 'I', 0),
         field<&P::BARKODVERT>("BARKODVERT", 'L', false, true),
         field<&P::PARAMETY>("PARAMETY", 'S', text("10;10;13,2"), true),
+        field<&P::ARCHETY>("ARCHETY", 'S', text("")),
         field<&P::BCPRZP>("BCPRZP", 'S', text(""), true),
         field<&P::BZWROTNICA>("BZWROTNICA", 'L', false, true),
         field<&P::COMAVT>("COMAVT", 'I', 1),

@@ -101,6 +101,7 @@ QList<ParamControl> makeControls() {
              numbered({"Code 93", "Code 128A", "Code EAN 128A"}, 0))
       << ctl(ety, "PARAMETY.0", "Od lewej mm", C::Number) << ctl(ety, "PARAMETY.1", "Od góry mm", C::Number)
       << ctl(ety, "PARAMETY.2", "Wysokość kodu kreskowego", C::Number)
+      << ctl(ety, "ARCHETY", "Archiwum etykiet (folder)", C::Text, {}, 50)
       << ctl(ety, "FONTSIZEETY", "Reszta etykiety", C::Number, {}, 0, false, allBut({9, 12, 13}))
       << ctl(ety, "FONTSIZEETYS", " Wielkość znaków składu", C::Number, {}, 0, false, allBut({9, 12, 13}))
       << ctl(ety, "BCPRZP.0", "Kod asortymentu od znaku", C::Number, {}, 0, false, only({9}))
@@ -145,6 +146,7 @@ const char* const kWriteOrder[] = {"bDane",
                                    "nRnd",
                                    "nBarKodTyp",
                                    "ParamEty",
+                                   "ArchEty",
                                    "PrDruk",
                                    "PrinterEty",
                                    "Protok_Wagi",

@@ -5,6 +5,7 @@
 #include "core/Params.h"
 #include "core/Text.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace wg::labels {
@@ -68,6 +69,8 @@ LabelSettings labelSettingsFrom(const StationParams& par, const PlantParams& pla
     s.vetNumber = kVetNumber;
     s.workDir = workDir;
     s.picturesDir = workDir;
+    // A relative archive folder lies in the working folder.
+    if (!par.ARCHETY.trimmed().isEmpty()) s.archiveDir = QDir(workDir).absoluteFilePath(par.ARCHETY.trimmed());
     return s;
 }
 

@@ -74,16 +74,7 @@ void CaptionsWindow::load() {
 bool CaptionsWindow::save() {
     const QString country = countryOfEntry(cmbKraj_->currentText());
     if (country.isEmpty()) return false;
-    QStringList values;
-    for (QLineEdit* e : edits_)
-        values << e->text();
-    const SaveResult r = writeCountryCaptions(db_, country, values);
-    if (!r.ok) {
-        ShowNotice(r.message, kRed);
-        return false;
-    }
-    accept();
-    return true;
+    return acceptSaved(this, writeCountryCaptions(db_, country, textsOf(edits_)));
 }
 
 } // namespace wg::labels

@@ -3,6 +3,7 @@
 #include "core/Notice.h"
 #include "db/Query.h"
 #include "labels/ui/CaptionsWindow.h"
+#include "labels/ui/ListTab.h"
 #include "labels/ui/TemplateWindow.h"
 
 #include <QButtonGroup>
@@ -253,8 +254,7 @@ DefinitionFields DefinitionsWindow::fields() const {
     DefinitionFields f;
     f.termin = termin_->text();
     f.customer = kod_->text();
-    for (QLineEdit* e : lines_)
-        f.lines << e->text();
+    f.lines = textsOf(lines_);
     return f;
 }
 

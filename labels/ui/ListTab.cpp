@@ -3,6 +3,7 @@
 #include "core/Notice.h"
 #include "db/Firebird.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -38,6 +39,22 @@ void upperCaseInput(QLineEdit* e) {
         e->setText(t.toUpper());
         e->setCursorPosition(pos);
     });
+}
+
+QStringList textsOf(const QList<QLineEdit*>& fields) {
+    QStringList out;
+    for (const QLineEdit* e : fields)
+        out << e->text();
+    return out;
+}
+
+bool acceptSaved(QDialog* dialog, const SaveResult& r) {
+    if (!r.ok) {
+        ShowNotice(r.message, kRed);
+        return false;
+    }
+    dialog->accept();
+    return true;
 }
 
 ListTab::ListTab(Tdm& db, const QStringList& headers, bool addAndDelete, QWidget* parent)

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class QDialog;
 class QFormLayout;
 class QGroupBox;
 class QKeyEvent;
@@ -25,6 +26,10 @@ namespace wg::labels {
 
 // Letters typed into the field become upper case.
 void upperCaseInput(QLineEdit* e);
+// The fields' texts, in order.
+QStringList textsOf(const QList<QLineEdit*>& fields);
+// The end of a dialog's save: closes it when the write was done, else shows why. Returns r.ok.
+bool acceptSaved(QDialog* dialog, const SaveResult& r);
 
 class ListTab : public QWidget {
     Q_OBJECT

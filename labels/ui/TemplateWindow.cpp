@@ -2,6 +2,7 @@
 
 #include "core/Notice.h"
 #include "db/Firebird.h"
+#include "labels/ui/ListTab.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -73,16 +74,7 @@ void TemplateWindow::insertPlaceholder() {
 }
 
 bool TemplateWindow::save() {
-    QStringList values;
-    for (QLineEdit* e : lines_)
-        values << e->text();
-    const SaveResult r = saveTemplate(db_, key_, values);
-    if (!r.ok) {
-        ShowNotice(r.message, kRed);
-        return false;
-    }
-    accept();
-    return true;
+    return acceptSaved(this, saveTemplate(db_, key_, textsOf(lines_)));
 }
 
 } // namespace wg::labels

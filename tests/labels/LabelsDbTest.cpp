@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "labels/Print.h"
 #include "labels/Rtf.h"
+#include "ops/StationParams.h"
 #include "ops/Weighing.h"
 
 #include <QDir>
@@ -258,4 +259,40 @@ TEST_F(LabelsDbTest, PreviewMarkerShowsTheLabelAndKeepsItInTheArchive) {
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(
         test::pdfText(QDir(s.archiveDir).filePath(kept[0])).contains(QStringLiteral("Kiełbasa podwawelska")));
+}
+
+TEST_F(LabelsDbTest, TheStationsArchiveFolderKeepsEveryDeliveredLabel) {
+    stn.TypStnwsk = 1;
+    UstalParam(q, stn);
+    EXPECT_TRUE(labelSettingsFrom(stn.par, st().plant, 1, work.path()).archiveDir.isEmpty()); // none set
+    // ARCHETY, a folder relative to the working folder, created with the first label.
+    ASSERT_TRUE(WriteStnParS(q, stn, QStringLiteral("ARCHETY"), QStringLiteral(" archiwum/etykiety ")));
+    UstalParam(q, stn);
+    EXPECT_EQ(stn.par.ARCHETY, QStringLiteral(" archiwum/etykiety "));
+    LabelSettings s = labelSettingsFrom(stn.par, st().plant, 1, work.path());
+    const QString folder = file(QStringLiteral("archiwum/etykiety"));
+    EXPECT_EQ(s.archiveDir, folder);
+    s.pdfPath = file(QStringLiteral("label.pdf"));
+    for (const char* batch : {"118D402", "119D402"}) {
+        const PrintResult r =
+            DrukEty_Mat(q, {QStringLiteral("D402"), 1.25, 0, QString::fromLatin1(batch), stn.DataDok}, s);
+        ASSERT_EQ(r.outcome, Outcome::Saved) << r.message.toStdString();
+    }
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 2);
+    QStringList batches;
+    for (const QString& f : kept) {
+        const QString text = test::pdfText(QDir(folder).filePath(f));
+        EXPECT_TRUE(text.contains(QStringLiteral("Kiełbasa podwawelska"))) << text.toStdString();
+        for (const QString& b : {QStringLiteral("118D402"), QStringLiteral("119D402")})
+            if (text.contains(b)) batches << b;
+    }
+    batches.sort();
+    EXPECT_EQ(batches, (QStringList{"118D402", "119D402"})); // each label once
+    // A refused label is not kept.
+    s.printer = QStringLiteral("Etykieciarka-której-nie-ma");
+    s.pdfPath.clear();
+    EXPECT_EQ(DrukEty_Mat(q, {QStringLiteral("D402"), 1, 0, QStringLiteral("120D402"), stn.DataDok}, s).outcome,
+              Outcome::NotInstalled);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
