@@ -21,10 +21,6 @@ Refresh::Refresh(Tdm& q, const StationContext* station)
         if (change) change(s);
     };
     schema_.onError = [this](const QString& e) { problem(e); };
-    // A connection lost before the refresh is attached again now; from here on, a loss ends it.
-    q_.reconnect();
-    losses_ = q_.connectionLosses();
-    hold_ = std::make_unique<Tdm::ReconnectHold>(q_);
 }
 
 Refresh::~Refresh() = default;
@@ -36,11 +32,18 @@ QString Refresh::interruptedText() {
 
 bool Refresh::guarded(const std::function<bool()>& body) {
     if (depth_ > 0) return body();
-    struct Depth {
+    // Interrupted once, this refresh does nothing more: the next one, whole on its own, completes it.
+    if (interruptSaid_) return false;
+    // A connection lost before the step is attached again now; from here on, a loss ends it. The
+    // hold lasts while the step runs: afterwards the program's connection comes back as usual.
+    q_.reconnect();
+    losses_ = q_.connectionLosses();
+    struct Running {
         int& d;
-        explicit Depth(int& d) : d(++d) {}
-        ~Depth() { --d; }
-    } depth{depth_};
+        Tdm::ReconnectHold hold;
+        Running(int& d, Tdm& q) : d(++d), hold(q) {}
+        ~Running() { --d; }
+    } running{depth_, q_};
     bool ok = false;
     try {
         ok = body();
@@ -48,13 +51,11 @@ bool Refresh::guarded(const std::function<bool()>& body) {
         if (!e.isConnectionLost()) throw;
     }
     if (!interrupted()) return ok;
-    if (!interruptSaid_) {
-        interruptSaid_ = true;
-        failed_ = true;
-        problems_ << interruptedText();
-        if (message) message(interruptedText());
-        WriteLog(interruptedText());
-    }
+    interruptSaid_ = true;
+    failed_ = true;
+    problems_ << interruptedText();
+    if (message) message(interruptedText());
+    WriteLog(interruptedText());
     return false;
 }
 
@@ -63,6 +64,8 @@ bool Refresh::isAdministrator() {
 }
 
 void Refresh::step(const QString& trace, const QString& text) {
+    // After the loss no step is reached: the refresh only runs out to its end.
+    if (interrupted()) return;
     trace_ += trace;
     if (progress) progress(text);
 }

@@ -8,9 +8,11 @@
 // for the operator (what is missing, what failed) are collected in problems() and sent to
 // `message`. In a dry run (`check`) nothing is changed: the report lists what a refresh would do.
 //
-// A refresh that loses the connection stops there: it never goes on over a new connection (the
-// object holds the reconnect for its life), says that it was interrupted, and the next refresh,
-// which is whole on its own, completes it.
+// A refresh that loses the connection stops there: it never goes on over a new connection (each
+// public step holds the reconnect while it runs, and after an interruption the object runs nothing
+// more), reports no later step, says once that it was interrupted, and the next refresh, which is
+// whole on its own, completes it. Once a step has returned, the program's connection attaches again
+// as usual, whether or not the object still exists.
 #include "db/Schema.h"
 
 #include <QString>
@@ -54,7 +56,7 @@ public:
     int migratedKind() const { return migratedKind_; }
 
     // The connection was lost while this refresh ran.
-    bool interrupted() const { return q_.connectionLosses() != losses_; }
+    bool interrupted() const { return interruptSaid_ || (depth_ > 0 && q_.connectionLosses() != losses_); }
     static QString interruptedText();
 
     const QStringList& problems() const { return problems_; }
@@ -98,7 +100,6 @@ private:
     bool failed_ = false;
     std::unique_ptr<fb::Transaction> lock_;
     long losses_ = 0;
-    std::unique_ptr<Tdm::ReconnectHold> hold_;
     int depth_ = 0;
     bool interruptSaid_ = false;
 };

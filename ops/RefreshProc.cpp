@@ -34,7 +34,7 @@ bool Refresh::TestProcedur() {
 
 bool Refresh::testProcedur() {
     SetTraceRoutine(QStringLiteral("TestProcedur"));
-    if (progress) progress(QStringLiteral("17: procedury niezależne od roku"));
+    step(QString(), QStringLiteral("17: procedury niezależne od roku"));
     QString trace;
     QStringList missing, outdated;
     const bool admin = isAdministrator();
@@ -80,7 +80,7 @@ bool Refresh::ProcRoczne(int year) {
 bool Refresh::procRoczne(int year) {
     SetTraceRoutine(QStringLiteral("ProcRoczne"));
     const QString y = QString::number(year);
-    if (progress) progress(QStringLiteral("18: procedury roku ") + y);
+    step(QString(), QStringLiteral("18: procedury roku ") + y);
     QStringList missingTables;
     for (const QString& t : {QStringLiteral("Kartas"), QStringLiteral("Kama"), QStringLiteral("Maga")})
         if (!schema_.JestTabela(t + y)) missingTables << t + y;
