@@ -5,6 +5,7 @@
 #include "dispatch/ScaleStation.h"
 
 #include "core/State.h"
+#include "support/CutProxy.h"
 #include "tools/demo/DemoPlant.h"
 
 #include <QFile>
@@ -299,3 +300,45 @@ TEST_F(DispatchStationTest, ADayWithoutItsYearsProceduresLeavesTheDayAsItWas) {
     station->btnDtClick(-1);
     EXPECT_EQ(station->date(), test::kDispatchDay.addDays(-1));
 }
+
+// The server goes away while the operator saves: the save's first read meets the broken connection
+// and attaching again is refused (a proxy in front of the test server). The save ends as a failed
+// one with the Polish text in the notice window, nothing stored and nothing thrown; once the server
+// is back and the connection restored, the same weighing saved again lands once.
+TEST_F(DispatchStationTest, ReadMeetingALostConnectionFailsTheSaveInPolishAndTheNextSaveLands) {
+    test::CutProxy proxy(test::TestServer::host().section(u'/', 1).toInt());
+    q.disconnect();
+    ASSERT_TRUE(q.connectWith(proxy.through(*db))) << q.LastError.toStdString();
+    open(false);
+    openTour();
+    station->setFocus(Wd::Asort);
+    station->setText(Wd::Asort, "W101");
+    station->key(Qt::Key_Return);
+    pickBatch();
+    station->setText(Wd::Brutto, "2.75");
+    const QString failed = QStringLiteral("Nieudany zapis ważenia.\r\nOperację trzeba powtórzyć");
+
+    proxy.refuse(true);
+    proxy.arm(test::CutProxy::Cut::BeforeRequest);
+    bool saved = true;
+    EXPECT_NO_THROW(saved = station->WriteAsortExecute());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(proxy.cuts(), 1) << "the save sent nothing to the database";
+    // The read's failure, not a statement's: the query layer's text under the station's.
+    EXPECT_EQ(lastNotice(), failed + QStringLiteral("\r\n\r\n") + Tdm::lostText());
+    // Saved again while the server is still away: the same, and nothing waits for it.
+    EXPECT_NO_THROW(saved = station->WriteAsortExecute());
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(lastNotice().startsWith(failed)) << lastNotice().toStdString();
+    EXPECT_TRUE(lastNotice().contains(Tdm::lostText())) << lastNotice().toStdString();
+    EXPECT_FALSE(station->busy());
+
+    proxy.refuse(false);
+    // The station window's connection watch probes until the connection is back.
+    wait([&] { return q.probe(); });
+    ASSERT_TRUE(q.isConnected()) << q.LastError.toStdString();
+    ASSERT_TRUE(station->WriteAsortExecute()) << lastNotice().toStdString();
+    EXPECT_EQ(count("wazenia", "data='20.05.2024' and ilosc=2.75"), 1);
+    EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 1);
+}
+

@@ -93,6 +93,12 @@ void CutProxy::run() {
         if (fds[0].revents & POLLIN) {
             const int c = ::accept(listen_, nullptr, nullptr);
             ++connections_;
+            if (refuse_ && c >= 0) {
+                const linger hard{1, 0};
+                ::setsockopt(c, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                ::close(c);
+                continue; // the open connections are served at the next poll
+            }
             const int s = ::socket(AF_INET, SOCK_STREAM, 0);
             const sockaddr_in a = loopback(serverPort_);
             const int one = 1;

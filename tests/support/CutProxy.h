@@ -33,6 +33,9 @@ public:
     void arm(Cut cut) { armed_ = cut; }
     // Closes every connection now.
     void cutAll() { cutAll_ = true; }
+    // While on, the server seems away: a new connection is accepted and closed at once (an attach
+    // attempt fails with a network error); the connections already open are left alone.
+    void refuse(bool on) { refuse_ = on; }
     // Connections cut so far, and connections clients opened (attach attempts).
     int cuts() const { return cuts_; }
     int connections() const { return connections_; }
@@ -41,7 +44,7 @@ private:
     void run();
     int port_ = 0, serverPort_ = 0, listen_ = -1;
     std::atomic<Cut> armed_{Cut::None};
-    std::atomic<bool> cutAll_{false}, stop_{false};
+    std::atomic<bool> cutAll_{false}, refuse_{false}, stop_{false};
     std::atomic<int> cuts_{0}, connections_{0};
     std::thread thread_;
 };
