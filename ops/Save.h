@@ -82,13 +82,15 @@ bool GuardSave(const std::function<bool()>& save, const QString& what);
 // statement's would be (a lost connection has been said by the query layer already); the save then
 // ends as failed, or as lost to another station.
 void SaveReadFailed(Tdm& db, const fb::Error& e);
-// The operator's text of a failed save: `what` above the database's text, or, for a save in
-// doubt, the text that says so and what happens next.
-QString FailedSaveText(const SaveResult& r, const QString& what);
-// Runs a station's save handler. A read of it that meets a lost connection (reads throw) ends it
-// as a failed save: `what` and the query layer's text in the notice window; false. Other errors go
-// on to the program's handler.
-bool GuardSave(const std::function<bool()>& save, const QString& what);
+
+// A change of stored rows (no new weighing) whose commit lost its answer (Tdm::LastCommitInDoubt):
+// `check` with `params` is a select that gives a row when the change landed (the rows hold what it
+// wrote, or carry what it drew before the commit), `what` names it for the log and the operator.
+// Done when it landed; otherwise failed, with r.error saying that nothing was saved, or (r.inDoubt)
+// that it is not known yet: the query layer then keeps the check and tells the outcome after the
+// reconnect (Tdm::onConnection).
+SaveRound ChangeInDoubt(Tdm& db, const QString& check, const fb::Params& params, const QString& what,
+                        SaveResult& r);
 
 // A save whose commit lost its answer, kept by its station until the server tells whether it
 // landed (SaveDoubt.cpp). While that is unknown the station saves nothing; a save of the same

@@ -1,4 +1,5 @@
-// A save whose commit lost its answer: found by the WAZENIA key its insert drew, or not.
+// A save whose commit lost its answer: found by the WAZENIA key its insert drew, or not; a change of
+// stored rows found by what it wrote.
 #include "core/Literals.h"
 #include "core/Notice.h"
 #include "core/Records.h"
@@ -19,6 +20,13 @@ const QString kUnknown = QStringLiteral(
 const QString kUnknownNoKey = QStringLiteral(
     "Połączenie z bazą danych zostało przerwane w trakcie zatwierdzania zapisu. Nie wiadomo, czy ważenie "
     "zostało zapisane - po przywróceniu połączenia sprawdź listę ważeń przed ponownym zapisem.");
+
+const QString kChangeNotSaved = QStringLiteral(
+    "Połączenie z bazą danych zostało przerwane w trakcie zatwierdzania - nic nie zostało zapisane.");
+const QString kChangeUnknown = QStringLiteral(
+    "Połączenie z bazą danych zostało przerwane w trakcie zatwierdzania. Nie wiadomo jeszcze, czy zapisano: "
+    "%1 - zostanie to sprawdzone i podane po przywróceniu połączenia. Do tego czasu nie powtarzaj tej "
+    "operacji.");
 
 // What the operator entered for the weighing (not what the save drew: number, package, key).
 bool sameWeighing(const TRekWaga& a, const TRekWaga& b) {
@@ -50,6 +58,15 @@ bool GuardSave(const std::function<bool()>& save, const QString& what) {
         ShowNotice(DbErrorText(what, e.text()), kRed);
         return false;
     }
+}
+
+SaveRound ChangeInDoubt(Tdm& db, const QString& check, const fb::Params& params, const QString& what,
+                        SaveResult& r) {
+    const int res = db.resolveInDoubt({check, params, what, {}});
+    if (res == 1) return SaveRound::Done;
+    r.inDoubt = res < 0;
+    r.error = res == 0 ? kChangeNotSaved : kChangeUnknown.arg(what);
+    return SaveRound::Failed;
 }
 
 int SaveDoubt::afterCommit(Tdm& db, const TRekWaga& written, const TRekWaga& entered, const QString& number,

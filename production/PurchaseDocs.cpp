@@ -16,9 +16,19 @@ namespace wg {
 
 namespace {
 
+// How a change whose commit lost its answer is found to have landed: a select that gives a row when
+// the rows hold what the change wrote (made after the body ran: it may name what the body drew).
+struct Landed {
+    QString check;
+    fb::Params params;
+    QString what;
+};
+
 // One change in a transaction of its own, run again when another station collided with it. The
-// body returns false to stop: refused when it put its reason into the text, failed otherwise.
-SaveResult inTransaction(Tdm& db, const std::function<bool(QString& refusal)>& body) {
+// body returns false to stop: refused when it put its reason into the text, failed otherwise. A
+// commit that lost its answer is looked up by `landed`.
+SaveResult inTransaction(Tdm& db, const std::function<Landed()>& landed,
+                         const std::function<bool(QString& refusal)>& body) {
     return RepeatSave(db, 100, [&](SaveResult& r) {
         db.StartSQLA();
         QString refusal;
@@ -27,9 +37,13 @@ SaveResult inTransaction(Tdm& db, const std::function<bool(QString& refusal)>& b
             ok = ok && body(refusal);
         } catch (const fb::Error& e) {
             ok = false;
-            db.LastError = e.text();
+            SaveReadFailed(db, e);
         }
         if (ok && db.EndSQLA(true)) return SaveRound::Done;
+        if (ok && db.LastCommitInDoubt) {
+            const Landed l = landed();
+            return ChangeInDoubt(db, l.check, l.params, l.what, r);
+        }
         if (db.inTransaction()) db.EndSQLA(false);
         if (!refusal.isEmpty()) {
             r.refused = true;
@@ -85,7 +99,21 @@ SaveResult ChangePositions(Tdmu& ops, const QList<qint64>& keys, const PositionC
     if (c.nrTatu) set << QStringLiteral("Nr_Tatu=") + Q(*c.nrTatu);
     if (c.klasae) set << QStringLiteral("KlasaE=") + Q(*c.klasae);
     if (c.ilosc) set << QStringLiteral("Ilosc=") + FloatLit(*c.ilosc);
-    return inTransaction(db, [&](QString& refusal) {
+    const auto landed = [&] {
+        // No weighing of the change is without the values it wrote.
+        Landed l{QStringLiteral("select 1 from rdb$database"),
+                 {},
+                 QStringLiteral("zmiana pozycji (%1)").arg(keys.size())};
+        if (keys.isEmpty() || set.isEmpty()) return l;
+        QStringList in;
+        for (qint64 k : keys)
+            in << QString::number(k);
+        l.check += QStringLiteral(" where not exists (select 1 from wazenia where klucz in (") +
+                   in.join(u',') + QStringLiteral(") and not (") + set.join(QStringLiteral(" and ")) +
+                   QStringLiteral("))");
+        return l;
+    };
+    return inTransaction(db, landed, [&](QString& refusal) {
         if (c.ilosc && *c.ilosc <= 0) {
             refusal = QStringLiteral("Niedopuszczalna ilość: ") + FloatLit(*c.ilosc);
             return false;
@@ -140,7 +168,15 @@ SaveResult ChangePositions(Tdmu& ops, const QList<qint64>& keys, const PositionC
 
 SaveResult ChangeSupplier(Tdmu& ops, const PurchaseDoc& doc, int kod) {
     Tdm& db = ops.db();
-    return inTransaction(db, [&](QString&) {
+    const auto landed = [&] {
+        // The document's weighings are the new supplier's, none is left with the old one.
+        const QString of = QStringLiteral("select 1 from wazenia where data=? and numfak=? and kod=?");
+        return Landed{QStringLiteral("select 1 from rdb$database where exists (") + of +
+                          QStringLiteral(") and not exists (") + of + u')',
+                      {doc.date, doc.numfak, kod, doc.date, doc.numfak, doc.kod},
+                      QStringLiteral("zmiana dostawcy dokumentu ") + doc.numfak};
+    };
+    return inTransaction(db, landed, [&](QString&) {
         if (!db.RunSQL(QStringLiteral("update Wazenia set kod=") + IntLit(kod) +
                        QStringLiteral(" where data=") + D(doc.date) + QStringLiteral(" and kod=") +
                        IntLit(doc.kod) + QStringLiteral(" and numfak=") + Q(doc.numfak)))
@@ -188,7 +224,25 @@ SaveResult BuildCuttingRw(StationOps& ops, const PurchaseDoc& doc, const QList<q
     const QSet<qint64> chosen(marked.begin(), marked.end());
     int drawn = 0;
     bool noPattern = false;
-    SaveResult r = inTransaction(db, [&](QString& refusal) {
+    const auto landed = [&] {
+        // The document's weighings carry the RW's package exactly as marked (a new RW's package is
+        // drawn from a generator: no other document has it).
+        QStringList in;
+        for (qint64 k : chosen)
+            in << QString::number(k);
+        const QString pkg = IntLit(package > 0 ? package : drawn);
+        const QString wrong = in.isEmpty()
+                                  ? QStringLiteral("nr_paczki_rw=") + pkg
+                                  : QStringLiteral("(klucz in (%1) and nr_paczki_rw is distinct from %2 "
+                                                   "or klucz not in (%1) and nr_paczki_rw=%2)")
+                                        .arg(in.join(u','), pkg);
+        return Landed{
+            QStringLiteral("select 1 from rdb$database where not exists (select 1 from wazenia where") +
+                ofDocument(doc) + QStringLiteral(" and ") + wrong + u')',
+            {},
+            QStringLiteral("dokument RW ") + number};
+    };
+    SaveResult r = inTransaction(db, landed, [&](QString& refusal) {
         if (package > 0) {
             number = earlier;
             // Its earlier lines go, and with them what they took off the stock card.

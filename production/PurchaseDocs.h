@@ -4,7 +4,10 @@
 // change of a document's supplier and the issue document (RW) to cutting built from a document's
 // marked weighings. Each runs in one transaction of its own, repeated when it collides with
 // another station, and keeps the weighings, the movement lines, the stock cards and the registers
-// in step.
+// in step. A commit whose answer was lost with the connection is looked up after the reconnect: the
+// save by the WAZENIA key its insert drew, a change by what it wrote (the rows' new values, the new
+// RW's package from its generator); it is reported saved when found, failed when not, and in doubt
+// (SaveResult::inDoubt, told at the reconnect) while the server cannot be asked.
 #include <QDate>
 #include <QList>
 #include <QString>
