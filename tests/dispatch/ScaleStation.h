@@ -102,6 +102,14 @@ protected:
         QObject::disconnect(c);
         ASSERT_GE(stableInARow, n) << "the scale did not settle";
     }
+    // Without a scale: the assortment confirmed, a batch picked, the gross typed.
+    void typed(const QString& asort, const QString& brutto) {
+        station->setFocus(Wd::Asort);
+        station->setText(Wd::Asort, asort);
+        station->key(Qt::Key_Return);
+        pickBatch();
+        station->setText(Wd::Brutto, brutto);
+    }
     // A line weighed for the first time has no batch yet: the newest batch with stock is chosen.
     void pickBatch() {
         if (!station->text(Wd::Partia).isEmpty()) return;

@@ -150,11 +150,7 @@ TEST_F(DispatchStationTest, WithoutTheScaleBezZapisuWritesNothingAndSaysSo) {
     QFile marker(folder + "/BezZapisu.dat");
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
-    station->setFocus(Wd::Asort);
-    station->setText(Wd::Asort, "W101");
-    station->key(Qt::Key_Return);
-    pickBatch();
-    station->setText(Wd::Brutto, "3.5");
+    typed("W101", "3.5");
     EXPECT_TRUE(station->WriteAsortExecute());
     EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 0);
     EXPECT_TRUE(lastNotice().contains("nie zostało zapisane")) << lastNotice().toStdString();
@@ -165,11 +161,7 @@ TEST_F(DispatchStationTest, WithoutTheScaleBezZapisuWritesNothingAndSaysSo) {
     station->setText(Wd::Brutto, "0");
     EXPECT_FALSE(station->WriteAsortExecute());
     EXPECT_EQ(lastNotice(), QStringLiteral("Ciężar = 0"));
-    station->setFocus(Wd::Asort);
-    station->setText(Wd::Asort, "D407");
-    station->key(Qt::Key_Return);
-    pickBatch();
-    station->setText(Wd::Brutto, "2.5");
+    typed("D407", "2.5");
     EXPECT_FALSE(station->WriteAsortExecute());
     EXPECT_TRUE(lastNotice().startsWith("Ilość sztuk musi być całkowita")) << lastNotice().toStdString();
     EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 0);
@@ -211,11 +203,7 @@ TEST_F(DispatchStationTest, ScannedCodesAreCheckedMatchedWholeAndTakenOnce) {
 TEST_F(DispatchStationTest, ACorrectionKeepsWhatItDoesNotChangeAndRefusesContainers) {
     open(false);
     openTour();
-    station->setFocus(Wd::Asort);
-    station->setText(Wd::Asort, "W101");
-    station->key(Qt::Key_Return);
-    pickBatch();
-    station->setText(Wd::Brutto, "2.35");
+    typed("W101", "2.35");
     ASSERT_TRUE(station->WriteAsortExecute());
     // Stored finer than the screen shows it (as a scanned package's grams are).
     exec("update wazenia set ilosc=2.345 where data='20.05.2024'");
@@ -311,11 +299,7 @@ TEST_F(DispatchStationTest, ReadMeetingALostConnectionFailsTheSaveInPolishAndThe
     ASSERT_TRUE(q.connectWith(proxy.through(*db))) << q.LastError.toStdString();
     open(false);
     openTour();
-    station->setFocus(Wd::Asort);
-    station->setText(Wd::Asort, "W101");
-    station->key(Qt::Key_Return);
-    pickBatch();
-    station->setText(Wd::Brutto, "2.75");
+    typed("W101", "2.75");
     const QString failed = QStringLiteral("Nieudany zapis ważenia.\r\nOperację trzeba powtórzyć");
 
     proxy.refuse(true);
