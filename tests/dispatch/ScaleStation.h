@@ -6,6 +6,7 @@
 
 #include "dispatch/Dispatch.h"
 #include "scale/ScaleLoop.h"
+#include "support/TempDir.h"
 #include "tools/scale-sim/PtySim.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,8 @@ protected:
         station.reset();
         loop.reset();
         sim.reset();
-        QDir(folder).removeRecursively();
+        // Never the working folder: `folder` is empty when the set-up failed before it.
+        removeTempDir(folder);
         DispatchDbTest::TearDown();
     }
     // The station with the scale simulator (reading on) or without a scale.

@@ -11,6 +11,7 @@
 #include "shell/StationSession.h"
 #include "shell/ui/Application.h"
 #include "support/PrivateServer.h"
+#include "support/TempDir.h"
 #include "tools/scale-sim/PtySim.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,8 @@ protected:
     void TearDown() override {
         window.reset();
         loop.reset();
-        QDir(folder).removeRecursively();
+        // Never the working folder: `folder` is empty when the set-up failed before it.
+        test::removeTempDir(folder);
         OnPrivateServer::TearDown();
     }
 

@@ -6,6 +6,7 @@
 #include "production/ui/TurnoverWindow.h"
 #include "scale/ScaleLoop.h"
 #include "shell/StationSession.h"
+#include "support/TempDir.h"
 #include "tools/scale-sim/PtySim.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,8 @@ protected:
     void TearDown() override {
         window.reset();
         loop.reset();
-        QDir(folder).removeRecursively();
+        // Never the working folder: `folder` is empty when the set-up failed before it.
+        test::removeTempDir(folder);
         TurnoverTest::TearDown();
     }
     // The port is a link to the simulator's terminal, so that a new simulator can take its place.
