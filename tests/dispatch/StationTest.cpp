@@ -325,4 +325,3 @@ TEST_F(DispatchStationTest, ReadMeetingALostConnectionFailsTheSaveInPolishAndThe
     EXPECT_EQ(count("wazenia", "data='20.05.2024' and ilosc=2.75"), 1);
     EXPECT_EQ(count("wazenia", "data='20.05.2024'"), 1);
 }
-
