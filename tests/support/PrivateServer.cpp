@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -80,7 +81,24 @@ bool PrivateServer::listening() const {
 }
 
 bool PrivateServer::start() {
-    return script(QStringLiteral("start")) && listening();
+    if (!script(QStringLiteral("start")) || !listening()) return false;
+    // A listening port is not yet a server that serves: it is taken as started once it answers a
+    // login (a services attach checks the user and password as an attach does).
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        try {
+            fb::checkService(host(), TestServer::user(), TestServer::password());
+            return true;
+        } catch (const fb::Error& e) {
+            if (t.elapsed() > 30000) {
+                ADD_FAILURE() << "the private Firebird server on port " << port_
+                              << " listens but refuses a login: " << e.text().toStdString();
+                return false;
+            }
+        }
+        QThread::msleep(20);
+    }
 }
 
 void PrivateServer::stop() {

@@ -27,7 +27,7 @@ public:
     void kill();
     // Stops it the way an administrator does (SIGTERM, then SIGKILL after 5 s).
     void stop();
-    // Starts it (again); returns once it listens. False when it did not start.
+    // Starts it (again); returns once it answers a login. False when it did not start.
     bool start();
     bool listening() const;
 
