@@ -260,6 +260,13 @@ TEST_F(SaveReconnect, DoubtWhileTheServerIsAwayHoldsTheStationAndResolvesAfterTh
     EXPECT_TRUE(held.inDoubt);
 
     ASSERT_TRUE(server->start());
+    // The next attempt to attach again is due within the back-off (up to a second after the
+    // attempts made while the server was away): the station's connection watch probes until then.
+    QElapsedTimer back;
+    back.start();
+    while (!conn.probe() && back.elapsed() < 10000)
+        QThread::msleep(20);
+    ASSERT_TRUE(conn.isConnected()) << conn.LastError.toStdString();
     const SaveResult again = ops.ZapiszWazenie({true});
     EXPECT_TRUE(again.ok) << again.error.toStdString();
     ASSERT_TRUE(again.earlierLanded.has_value());
