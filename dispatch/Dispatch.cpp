@@ -12,6 +12,7 @@
 #include "core/Text.h"
 #include "db/History.h"
 #include "db/Query.h"
+#include "ops/Refresh.h"
 #include "ops/Weighing.h"
 #include "scale/ScaleLoop.h"
 
@@ -54,17 +55,15 @@ DispatchStation::DispatchStation(Tdm& db, StationContext& stn, scale::ScaleLoop*
     b.WriteAsort = [this] { WriteAsortExecute(); };
     b.OpenCloseDoc = [this] { OpenCLoseDokExecute(); };
     b.CountUnweighed = [this] { recount(); };
-    // A day of a year without the year's dispatch procedures cannot be worked on: the day stays.
+    // The picked day's year: its tables are checked and its procedures brought up to date (created
+    // or replaced by the administrator when missing or outdated, checked for anyone else); a year
+    // that cannot be worked on leaves the day as it was.
     prepareYear = [this](int year) {
-        const QString name = QStringLiteral("PBL_DAJ_ZAM0_") + QString::number(year);
-        if (db_.ReadInteger(
-                QStringLiteral("N"),
-                QStringLiteral("select count(*) as n from rdb$procedures where rdb$procedure_name=") +
-                    Q(name),
-                0) > 0)
-            return true;
-        ShowNotice(QStringLiteral("W bazie nie ma procedury ") + name +
-                       QStringLiteral("\r\nNależy wykonać odświeżanie bazy danych"),
+        Refresh r(db_, &stn_);
+        if (r.ProcRoczne(year)) return true;
+        ShowNotice(r.problems().isEmpty()
+                       ? QStringLiteral("Nie można przygotować bazy danych na rok ") + QString::number(year)
+                       : r.problems().join(QStringLiteral("\r\n\r\n")),
                    kRed);
         return false;
     };

@@ -282,11 +282,35 @@ TEST_F(DispatchStationTest, ADayWithoutItsYearsProceduresLeavesTheDayAsItWas) {
     station->dtChange(QDate(2031, 5, 20));
     EXPECT_EQ(station->date(), test::kDispatchDay);
     EXPECT_EQ(stn.DataDok, test::kDispatchDay);
-    EXPECT_TRUE(lastNotice().startsWith("W bazie nie ma procedury PBL_DAJ_ZAM0_2031"))
-        << lastNotice().toStdString();
+    EXPECT_TRUE(lastNotice().startsWith("Brak tabel rocznych")) << lastNotice().toStdString();
+    EXPECT_TRUE(lastNotice().contains("Maga2031")) << lastNotice().toStdString();
     EXPECT_FALSE(station->data().trasy().isEmpty()) << "the routes of the day stay";
     station->btnDtClick(-1);
     EXPECT_EQ(station->date(), test::kDispatchDay.addDays(-1));
+}
+
+// A day change brings the year's procedures up to date: the administrator's station replaces an
+// outdated one; anyone else's only checks them, and a missing one keeps the day as it was.
+TEST_F(DispatchStationTest, ADayChangeBringsTheYearsProceduresUpToDate) {
+    const auto description = [&] {
+        return text("select rdb$description from rdb$procedures where rdb$procedure_name='PBL_DAJ_ZAM0_2024'");
+    };
+    const QString current = description();
+    ASSERT_FALSE(current.isEmpty());
+    exec("comment on procedure PBL_DAJ_ZAM0_2024 is 'stara wersja'");
+    st().DbUser = "SYSDBA";
+    open(false);
+    station->btnDtClick(-1);
+    EXPECT_EQ(station->date(), test::kDispatchDay.addDays(-1)) << lastNotice().toStdString();
+    EXPECT_EQ(description(), current) << "replaced by the day change";
+    EXPECT_EQ(stn.DataDok, test::kDispatchDay.addDays(-1));
+
+    st().DbUser = "OPERATOR";
+    exec("drop procedure PBL_SUMA_KG_M2024");
+    station->btnDtClick(1);
+    EXPECT_EQ(station->date(), test::kDispatchDay.addDays(-1));
+    EXPECT_TRUE(lastNotice().startsWith("Brakujące procedury")) << lastNotice().toStdString();
+    EXPECT_TRUE(lastNotice().contains("PBL_SUMA_KG_M2024")) << lastNotice().toStdString();
 }
 
 // The server goes away while the operator saves: the save's first read meets the broken connection
