@@ -280,6 +280,8 @@ DispatchWindow::DispatchWindow(const StationSession& session, QWidget* parent)
         refresh();
     };
     connect(ctl_.get(), &DispatchStation::changed, this, &DispatchWindow::refresh);
+    layout()->activate(); // the size as the layout's minimum leaves it
+    ownSize_ = size();
 }
 
 DispatchWindow::~DispatchWindow() = default;
@@ -410,9 +412,12 @@ void DispatchWindow::showEvent(QShowEvent* e) {
         shown_ = true;
         ctl_->FormShow();
         refresh();
-        // The panels the state hides no longer count: the window fits its screen's lines.
-        layout()->activate();
-        resize(width(), std::max(screenHeight(768), minimumSizeHint().height()));
+        // Left at its own size (no geometry given by the opener), the window fits its screen's
+        // lines once the panels the state hides no longer count.
+        if (size() == ownSize_) {
+            layout()->activate();
+            resize(width(), std::max(screenHeight(768), minimumSizeHint().height()));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSize>
 #include <functional>
 #include <memory>
 
@@ -100,6 +101,7 @@ private:
     ContainerPanel* containerPanel_ = nullptr;
     QTableWidget *routes_ = nullptr, *orders_ = nullptr, *lines_ = nullptr, *weighings_ = nullptr;
     bool orderList_ = false, syncing_ = false, shown_ = false, closed_ = false;
+    QSize ownSize_; // the size the window gave itself
 };
 
 } // namespace wg

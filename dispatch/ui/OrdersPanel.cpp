@@ -16,14 +16,6 @@ namespace {
 const QColor kInProgress(Qt::blue), kClosed(Qt::darkGreen), kInvoiced(Qt::red),
     kNotCompleted(0x66, 0x00, 0x66);
 
-QPushButton* button(const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setMinimumSize(90, 50);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 QString legendItem(const QString& text, const QColor& c) {
     return QStringLiteral("<b><span style=\"color:%1\">%2</span></b>").arg(c.name(), text.toHtmlEscaped());
 }
@@ -44,10 +36,10 @@ OrdersPanel::OrdersPanel(DispatchStation& ctl, QWidget* parent) : QWidget(parent
     note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     legend_ = new QLabel(this);
     legend_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // never widens the screen
-    btnEdit_ = button(QStringLiteral("F3\nEdycja"), this);
-    btnView_ = button(QStringLiteral("F4\nPodgląd"), this);
-    btnDruk_ = button(QStringLiteral("F5\nDruk"), this);
-    btnClose_ = button(QStringLiteral("F12\nZamknij"), this);
+    btnEdit_ = touchButton(QStringLiteral("F3\nEdycja"), this, 90);
+    btnView_ = touchButton(QStringLiteral("F4\nPodgląd"), this, 90);
+    btnDruk_ = touchButton(QStringLiteral("F5\nDruk"), this, 90);
+    btnClose_ = touchButton(QStringLiteral("F12\nZamknij"), this, 90);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnEdit_, btnView_, btnDruk_, btnClose_})
         buttons->addWidget(b);

@@ -295,6 +295,12 @@ TEST_F(DispatchWindowTest, WarehouseMenuColumnSwitchZeroAndTheCompactScreen) {
     EXPECT_EQ(plain.height(), 768) << "at least " << plain.minimumSizeHint().height();
     EXPECT_FALSE(plain.columnsSwitch()->isVisibleTo(&plain));
     plain.reject();
+    // A geometry the opener gives (the screen's, as the main window does) is kept.
+    DispatchWindow given(StationSession{q, stn});
+    given.setGeometry(QRect(0, 0, 1280, 1000));
+    given.show();
+    EXPECT_EQ(given.size(), QSize(1280, 1000));
+    given.reject();
     loop.stop();
 }
 
