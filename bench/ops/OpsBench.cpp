@@ -10,6 +10,7 @@
 // - 8, 16, 24 and 32 stations opening new documents of one series at once: rounds per save,
 //   failed saves, and whether the numbers drawn have gaps or duplicates.
 // The figures go to standard output as a table; scripts/bench-ops runs it.
+#include "core/Dates.h"
 #include "core/Records.h"
 #include "core/State.h"
 #include "core/StationContext.h"
@@ -25,7 +26,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace wg;
@@ -118,10 +121,14 @@ struct Floor {
 // server's work on those tables costs (their indexes are written at the commit), apart from the
 // program's.
 struct SameWrites {
+    // After the document's first save: `rw` holds what it stored.
+    SameWrites(const TRekWaga& rw, const QDate& docDate)
+        : numfak(rw.NUMFAK), rokmc(YearMonth(docDate)), mag(rw.MAGAZYN), asort(rw.ASORT),
+          year(QString::number(docDate.year())), package(rw.NR_PACZKI), klucz(rw.KLUCZ) {}
     fb::Attachment a{plant().opt};
-    QString numfak, rokmc, mag, asort, year;
-    int package = 0;
-    qint64 klucz = 0;
+    const QString numfak, rokmc, mag, asort, year;
+    const int package;
+    const qint64 klucz;
     double commitUs = 0; // the last run's commit
     void once() {
         const QString w = QStringLiteral(
@@ -159,7 +166,7 @@ struct SameWrites {
             a, tr, QStringLiteral("update RejMag set ilosc=ilosc+1.5 where nr_Paczki=%1").arg(package));
         const auto t0 = Clock::now();
         tr.commit();
-        commitUs = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        commitUs = since(t0);
     }
 };
 
@@ -167,7 +174,6 @@ struct SameWrites {
 // its own.
 struct PageWrites {
     fb::Attachment mon{plant().opt};
-    long of(fb::Attachment& a) { return of(a.id()); }
     long of(qint64 id) {
         fb::Transaction tr(mon, fb::Transaction::Kind::ReadOnly);
         return fb::executeImmediateInt(
@@ -204,19 +210,13 @@ Latency latency(Kind kind, int pairs) {
     if (!ops.ZapiszWazenie({true}).ok) fail(dm().LastError);
     const QString numfak = rw.NUMFAK;
     const int package = rw.NR_PACZKI;
-    SameWrites same;
-    same.numfak = numfak;
-    same.package = package;
-    same.klucz = rw.KLUCZ;
-    same.rokmc = stn.DataDok.toString(QStringLiteral("yyyy.MM"));
-    same.year = QString::number(stn.DataDok.year());
-    same.mag = rw.MAGAZYN;
-    same.asort = asort;
     const bool withSame = kind == Kind::Appended;
+    std::optional<SameWrites> same;
+    if (withSame) same.emplace(rw, stn.DataDok);
     PageWrites pw;
     const qint64 saver = dm().ReadInteger(
         QStringLiteral("ID"), QStringLiteral("select current_connection as id from rdb$database"), 0);
-    const qint64 floorer = floor.a.id(), samer = same.a.id();
+    const qint64 floorer = floor.a.id(), samer = withSame ? same->a.id() : 0;
     Latency out;
     long msgs = 0, floorMsgs = 0;
     for (int i = -20; i < pairs; ++i) { // the first rounds warm both up and are not counted
@@ -248,7 +248,7 @@ Latency latency(Kind kind, int pairs) {
         if (withSame) {
             const long p2 = count ? pw.of(samer) : 0;
             t0 = Clock::now();
-            same.once();
+            same->once();
             sus = since(t0);
             if (count) out.samePages += pw.of(samer) - p2;
         }
@@ -257,7 +257,7 @@ Latency latency(Kind kind, int pairs) {
         out.floor.us.push_back(fus);
         if (withSame) {
             out.same.us.push_back(sus);
-            out.sameCommit.us.push_back(same.commitUs);
+            out.sameCommit.us.push_back(same->commitUs);
         }
         msgs += m1 - m0;
         floorMsgs += m2 - m1b;
@@ -292,11 +292,11 @@ double floorRate(int connections = 8, int perConnection = 150) {
 }
 
 // The raw client writing the appended save's rows on one connection per document at once
-// (transactions per second); the documents are deleted afterwards.
-double sameRate(const std::vector<SameWrites*>& docs, int perConnection) {
+// (transactions per second).
+double sameRate(const std::vector<std::shared_ptr<SameWrites>>& docs, int perConnection) {
     std::vector<std::thread> threads;
     std::atomic<bool> go{false};
-    for (SameWrites* d : docs)
+    for (const auto& d : docs)
         threads.emplace_back([&, d] {
             while (!go.load())
                 std::this_thread::yield();
@@ -307,14 +307,12 @@ double sameRate(const std::vector<SameWrites*>& docs, int perConnection) {
     go = true;
     for (auto& t : threads)
         t.join();
-    const double rate = docs.size() * perConnection / (since(t0) / 1e6);
-    for (SameWrites* d : docs)
-        delete d;
-    return rate;
+    return docs.size() * perConnection / (since(t0) / 1e6);
 }
 
 struct Load {
-    std::vector<SameWrites*> same; // appending: each station's document, for the raw client's side
+    std::vector<std::shared_ptr<SameWrites>>
+        same; // appending: each station's document, for the raw client's side
     double rate = 0, rounds = 0;
     int worst = 0, failed = 0, saves = 0;
     QString numbers = QStringLiteral("-"); // what is wrong with the numbers drawn, if anything
@@ -331,7 +329,7 @@ Load stations(int n, int perStation, bool newDocuments) {
     std::atomic<bool> go{false};
     std::mutex mutex;
     QStringList numbers;
-    std::vector<SameWrites*> same;
+    std::vector<std::shared_ptr<SameWrites>> same;
     for (int i = 0; i < n; ++i)
         threads.emplace_back([&, i] {
             Tdm conn;
@@ -351,14 +349,7 @@ Load stations(int n, int perStation, bool newDocuments) {
                 if (!ops.ZapiszWazenie({true}).ok) fail(conn.LastError);
                 numfak = rw.NUMFAK;
                 package = rw.NR_PACZKI;
-                auto* sw = new SameWrites;
-                sw->numfak = numfak;
-                sw->package = package;
-                sw->klucz = rw.KLUCZ;
-                sw->rokmc = station.DataDok.toString(QStringLiteral("yyyy.MM"));
-                sw->year = QString::number(station.DataDok.year());
-                sw->mag = rw.MAGAZYN;
-                sw->asort = asort;
+                auto sw = std::make_shared<SameWrites>(rw, station.DataDok);
                 std::lock_guard<std::mutex> lock(mutex);
                 same.push_back(sw);
             }
